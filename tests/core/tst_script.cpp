@@ -1,0 +1,146 @@
+#include "core/codepage.h"
+#include "core/script.h"
+
+#include <QTest>
+
+using namespace morvane;
+
+namespace {
+
+// The form at its initial state: every group off, first item in every list.
+ScriptSettings initialForm()
+{
+    ScriptSettings s;
+    s.programFolder = QStringLiteral("D:\\Tools");
+    s.loaderText = QStringLiteral("DirectShowSource");
+    s.frameRateText = QStringLiteral("不改变帧率");
+    s.colourSpaceText = QStringLiteral("ConvertToYV12");
+    return s;
+}
+
+ScriptSettings workedExample()
+{
+    ScriptSettings s = initialForm();
+    s.videoPath = QStringLiteral("E:\\video\\clip.avi");
+    s.frameRateIndex = 1;
+    s.frameRateText = QStringLiteral("23.976");
+    s.crop = QStringLiteral("crop(8,0,-8,-0)");
+    s.resize = QStringLiteral("LanczosResize(640,480)");
+    s.subtitle1 = QStringLiteral("TextSub(\"E:\\video\\clip.ass\")");
+    s.levels = QStringLiteral("Levels(0,1.4,255,0,255) ");
+    return s;
+}
+
+const QString header = QStringLiteral("LoadPlugin(\"D:\\Tools\\LP\\UnDot.dll\")\r\n"
+                                      "#加载降噪滤镜\r\n"
+                                      "LoadPlugin(\"D:\\Tools\\LP\\VSFilter.dll\")\r\n"
+                                      "#加载字幕插件\r\n"
+                                      "LoadPlugin(\"D:\\Tools\\LP\\DGDecode.dll\")\r\n"
+                                      "#加载用于解码DVD（.d2v）的mpeg2格式的插件\r\n");
+
+} // namespace
+
+class TestScript : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void workedExampleByteForByte();
+    void initialFormScript();
+    void lineEight_data();
+    void lineEight();
+    void linuxSeparator();
+    void piecesWithLineBreaksAddLines();
+};
+
+void TestScript::workedExampleByteForByte()
+{
+    const GeneratedScript g = composeScript(workedExample());
+    const QString expected =
+        header + QStringLiteral("\r\n"
+                                "DirectShowSource(\"E:\\video\\clip.avi\",23.976,convertFPS=True)\r\n"
+                                "ConvertToYV12()\r\n"
+                                "crop(8,0,-8,-0)\r\n"
+                                "LanczosResize(640,480)\r\n"
+                                "TextSub(\"E:\\video\\clip.ass\")\r\n"
+                                "\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n"
+                                "Levels(0,1.4,255,0,255) \r\n");
+    QCOMPARE(g.text, expected);
+    QCOMPARE(g.pluginHeader, header);
+    QCOMPARE(toCodePage(g.text).size(), 384);
+    QCOMPARE(g.text.count(QStringLiteral("\r\n")), 21);
+}
+
+void TestScript::initialFormScript()
+{
+    const GeneratedScript g = composeScript(initialForm());
+    // Thirteen empty filter lines follow the colour space, the last without a line end.
+    QCOMPARE(g.text, header + QStringLiteral("\r\nDirectShowSource(\"\",convertFPS=True)\r\n"
+                                             "ConvertToYV12()") +
+                         QStringLiteral("\r\n").repeated(13));
+    QCOMPARE(g.text.split(QStringLiteral("\r\n")).size(), 22);
+}
+
+void TestScript::lineEight_data()
+{
+    QTest::addColumn<int>("loaderIndex");
+    QTest::addColumn<QString>("loaderText");
+    QTest::addColumn<int>("frameRateIndex");
+    QTest::addColumn<QString>("frameRateText");
+    QTest::addColumn<QString>("line");
+
+    const QString dss = QStringLiteral("DirectShowSource");
+    QTest::newRow("keep rate") << 0 << dss << 0 << "不改变帧率"
+                               << "DirectShowSource(\"E:\\video\\clip.avi\",convertFPS=True)";
+    QTest::newRow("typed 30, no item") << 0 << dss << -1 << "30"
+                                       << "DirectShowSource(\"E:\\video\\clip.avi\",30,convertFPS=True)";
+    QTest::newRow("prompt item untyped")
+        << 0 << dss << 4 << "自己填写帧率"
+        << "DirectShowSource(\"E:\\video\\clip.avi\",自己填写帧率,convertFPS=True)";
+    QTest::newRow("emptied rate") << 0 << dss << -1 << ""
+                                  << "DirectShowSource(\"E:\\video\\clip.avi\",,convertFPS=True)";
+    QTest::newRow("AVISource ignores rate") << 1 << "AVISource" << 2 << "25.000"
+                                            << "AVISource(\"E:\\video\\clip.avi\")";
+    QTest::newRow("MPEG2Source ignores rate") << 2 << "MPEG2Source" << -1 << "30"
+                                              << "MPEG2Source(\"E:\\video\\clip.avi\")";
+}
+
+void TestScript::lineEight()
+{
+    QFETCH(int, loaderIndex);
+    QFETCH(QString, loaderText);
+    QFETCH(int, frameRateIndex);
+    QFETCH(QString, frameRateText);
+    QFETCH(QString, line);
+
+    ScriptSettings s = workedExample();
+    s.loaderIndex = loaderIndex;
+    s.loaderText = loaderText;
+    s.frameRateIndex = frameRateIndex;
+    s.frameRateText = frameRateText;
+    QCOMPARE(composeScript(s).text.split(QStringLiteral("\r\n")).at(7), line);
+}
+
+void TestScript::linuxSeparator()
+{
+    ScriptSettings s = initialForm();
+    s.programFolder = QStringLiteral("/opt/morvane");
+    s.separator = QLatin1Char('/');
+    const QStringList lines = composeScript(s).text.split(QStringLiteral("\r\n"));
+    QCOMPARE(lines.at(0), QStringLiteral("LoadPlugin(\"/opt/morvane/LP/UnDot.dll\")"));
+    QCOMPARE(lines.at(2), QStringLiteral("LoadPlugin(\"/opt/morvane/LP/VSFilter.dll\")"));
+    QCOMPARE(lines.at(4), QStringLiteral("LoadPlugin(\"/opt/morvane/LP/DGDecode.dll\")"));
+}
+
+void TestScript::piecesWithLineBreaksAddLines()
+{
+    ScriptSettings s = workedExample();
+    s.videoPath = QStringLiteral("a\"b\r\nc");
+    s.subtitle2 = QStringLiteral("TextSub(\"x\r\ny\r\n\")");
+    const QString text = composeScript(s).text;
+    QVERIFY(text.contains(QStringLiteral("DirectShowSource(\"a\"b\r\nc\",23.976,convertFPS=True)")));
+    QCOMPARE(text.split(QStringLiteral("\r\n")).size(), 22 + 3);
+}
+
+QTEST_APPLESS_MAIN(TestScript)
+#include "tst_script.moc"

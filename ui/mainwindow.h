@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QWidget>
+
+namespace morvane {
+
+class MainWindow : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit MainWindow(QWidget* parent = nullptr);
+};
+
+} // namespace morvane
