@@ -13,7 +13,10 @@
 namespace morvane {
 namespace {
 
-bool isAsciiDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+bool isAsciiDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
 
 bool isBlank(QChar c)
 {
@@ -34,9 +37,9 @@ QString integerRewrite(const QString& text)
     std::int64_t magnitude = 0;
     for (; pos < text.size() && isAsciiDigit(text[pos]); ++pos)
         magnitude = std::min(magnitude * 10 + (text[pos].unicode() - u'0'), ceiling);
-    const std::int64_t value = std::clamp<std::int64_t>(
-        negative ? -magnitude : magnitude, std::numeric_limits<std::int32_t>::min(),
-        std::numeric_limits<std::int32_t>::max());
+    const std::int64_t value = std::clamp<std::int64_t>(negative ? -magnitude : magnitude,
+                                                        std::numeric_limits<std::int32_t>::min(),
+                                                        std::numeric_limits<std::int32_t>::max());
     return QString::number(value);
 }
 

@@ -51,7 +51,10 @@ bool isBlank(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
 
 // A decimal number reduced to what the conversion needs: its significant digits and the power
 // of ten of the first one. Keeping this small makes a text of millions of digits cheap.
@@ -122,8 +125,8 @@ bool readDecimal(std::string_view text, Decimal& number)
     if (index == 0)
         return false;
     number.exponent = wholeDigits - 1 - number.exponent;
-    if (pos < text.size() && (text[pos] == 'e' || text[pos] == 'E' || text[pos] == 'd' ||
-                              text[pos] == 'D'))
+    if (pos < text.size() &&
+        (text[pos] == 'e' || text[pos] == 'E' || text[pos] == 'd' || text[pos] == 'D'))
         number.exponent += readExponent(text, pos);
     return true;
 }
@@ -208,8 +211,8 @@ std::string fixedText(const Rounded& rounded)
         fraction = rounded.digits.substr(split);
     } else {
         whole = "0";
-        fraction = std::string(static_cast<std::size_t>(-rounded.exponent - 1), '0') +
-                   rounded.digits;
+        fraction =
+            std::string(static_cast<std::size_t>(-rounded.exponent - 1), '0') + rounded.digits;
     }
     dropTrailingZeros(fraction);
     return fraction.empty() ? whole : whole + '.' + fraction;

@@ -14,10 +14,15 @@ bool writeTextFile(const QString& path, const QString& text);
 // itself is writable, it is written in place.
 bool saveTextFile(const QString& path, const QString& text);
 
+// saveTextFile for bytes that are already in the code page, such as a whole settings file.
+bool saveFileBytes(const QString& path, const QByteArray& bytes);
+
 // The whole file, or empty bytes on any failure.
 QByteArray readFileBytes(const QString& path);
 
-// A file or folder of that name exists, or a name with wildcards matches one. "" never exists.
+// A file or folder of that name exists, or a name with wildcards ("*", "?") in its last component
+// matches an entry of its folder. "" never exists. Symbolic links are followed: a link whose
+// target is gone does not exist, since nothing could be started or opened through it.
 bool entryExists(const QString& path);
 
 } // namespace morvane

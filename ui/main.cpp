@@ -7,9 +7,10 @@
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    const QString folder = morvane::programFolder();
     // Relative paths the user types, and the outside programs we start, see the program folder.
-    QDir::setCurrent(morvane::programFolder());
-    morvane::MainWindow window;
+    QDir::setCurrent(folder);
+    morvane::MainWindow window(morvane::desktopServices(folder));
     window.show();
     return app.exec();
 }

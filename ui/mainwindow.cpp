@@ -1,11 +1,303 @@
 #include "ui/mainwindow.h"
 
-namespace morvane {
+#include "core/calculator.h"
+#include "core/script.h"
+#include "files/programfolder.h"
+#include "files/restore.h"
+#include "files/textfile.h"
+#include "ui/droptarget.h"
+#include "ui/form.h"
+#include "ui/iconimage.h"
+#include "ui/optiongroups.h"
+#include "ui/scriptpane.h"
+#include "ui/tabpage.h"
 
-MainWindow::MainWindow(QWidget* parent) : QWidget(parent)
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QShortcut>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QWindow>
+
+namespace morvane {
+namespace {
+
+// A fixed dialog frame of 3 pixels and a caption of 26 pixels around the client area.
+constexpr QSize outerSize{800, 580};
+constexpr QSize clientSize{794, 551};
+
+const QString writeFailure =
+    QStringLiteral("生产AVS成功，但写出失败，检查 临时文件 这个文件夹是否存在，并可写入数据");
+
+FileRequest openRequest(const QString& filter)
 {
-    setWindowTitle(QStringLiteral("   Morvane3.0  -- "));
-    setFixedSize(800, 580);
+    FileRequest request;
+    request.filter = filter;
+    return request;
+}
+
+} // namespace
+
+MainWindow::MainWindow(Services services, QWidget* parent)
+    : QWidget(parent), m_services(std::move(services)), m_videoPicker(m_services, openRequest({}))
+{
+    buildWindow();
+    buildTabs();
+    m_side = buildSidePanel(this);
+    wireMainPage();
+    wireFilterPage();
+    wireOtherPage();
+    wireSidePanel();
+    makeFreeSpotsDrag();
+    created();
+}
+
+void MainWindow::buildWindow()
+{
+    setObjectName(QStringLiteral("窗口"));
+    setWindowTitle(QStringLiteral("   Morvane3.0  -- 用 C++ 与 Qt 6 写成"));
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    setFixedSize(clientSize);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - QPoint(outerSize.width(), outerSize.height()) / 2);
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, &QWidget::close);
+}
+
+void MainWindow::buildTabs()
+{
+    m_tabs = form::place(new QTabWidget(this), QStringLiteral("高级选择夹1"), 0, 0, 480, 555);
+    m_tabs->tabBar()->setFont(form::font(QStringLiteral("方正启体简体"), 16));
+    m_main = buildMainPage((new TabPage(m_tabs, QStringLiteral(" 主要 ")))->canvas());
+    m_filter = buildFilterPage((new TabPage(m_tabs, QStringLiteral(" 滤镜 ")))->canvas());
+    m_other = buildOtherPage((new TabPage(m_tabs, QStringLiteral(" 其他 ")))->canvas());
+    new TabPage(m_tabs, QStringLiteral(" 帮助 "));
+    new TabPage(m_tabs, QStringLiteral(" 关于 "));
+    m_tabs->setTabToolTip(3, QStringLiteral("上网查"));
+    m_tabs->setTabToolTip(4, QStringLiteral("软件说明"));
+    m_tabs->setCurrentIndex(0);
+}
+
+void MainWindow::wireMainPage()
+{
+    auto& p = m_main;
+    new FilterGroup(p.cropSwitch, p.cropInputs, p.cropFragment, recipes::crop(), InputMode::Integer, this);
+    new FilterGroup(p.resizeSwitch, p.resizeInputs, p.resizeFragment, recipes::resize(), InputMode::Integer, this);
+    new SubtitleGroup(p.textSubSwitch,
+                      {{p.textSubPaths[0], p.textSubPickers[0], p.textSubDrops[0], &m_shared.subtitleFragment1},
+                       {p.textSubPaths[1], p.textSubPickers[1], p.textSubDrops[1], &m_shared.subtitleFragment2},
+                       {p.textSubPaths[2], p.textSubPickers[2], p.textSubDrops[2], &m_shared.subtitleFragment3}},
+                      textSubFragment, this);
+    new SubtitleGroup(p.vobSubSwitch, {{p.vobSubPath, p.vobSubPicker, p.vobSubDrop, &m_shared.vobSubFragment}},
+                      vobSubFragment, this);
+
+    const QString fullFilter = QStringLiteral("字幕文件(ssa,ass,smi,srt,lrc,sst)|*srt;*ssa;*ass;*smi;*lrc;*sst");
+    const QString shortFilter = QStringLiteral("字幕文件|*srt;*ssa;*ass");
+    const QString idxFilter = QStringLiteral("图像字幕文件(idx)|*idx");
+    const QString filters[] = {fullFilter, shortFilter, shortFilter, idxFilter};
+    const QList<TextBox*> boxes = p.textSubPaths + QList<TextBox*>{p.vobSubPath};
+    const QList<QPushButton*> pickers = p.textSubPickers + QList<QPushButton*>{p.vobSubPicker};
+    for (int i = 0; i < 4; ++i) {
+        m_subtitlePickers[i] = std::make_unique<FilePicker>(m_services, openRequest(filters[i]));
+        connect(pickers[i], &QPushButton::clicked, this,
+                [this, i, box = boxes[i]] { m_subtitlePickers[i]->chooseInto(box); });
+    }
+
+    connect(p.chooseVideo, &QPushButton::clicked, this, &MainWindow::chooseVideo);
+    connect(p.videoDrop,   &DropTarget::fileReceived, p.videoPath, &TextBox::writeText);
+    connect(p.loader,      &QComboBox::activated, this, [this] {
+        m_main.frameRate->setEnabled(m_main.loader->currentText() == QStringLiteral("DirectShowSource"));
+    });
+}
+
+void MainWindow::wireFilterPage()
+{
+    auto& p = m_filter;
+    new FilterGroup(p.bordersSwitch, p.bordersInputs, p.bordersFragment, recipes::borders(), InputMode::Integer, this);
+    new SharpenGroup(p.sharpenSwitch, p.sharpenAmount, p.sharpenFragment, this);
+    new DenoiseGroup(p.denoiseSwitch, p.denoiseFragment, p.denoiseAdd, this);
+    new FilterGroup(p.tweakSwitch, p.tweakInputs, p.tweakFragment, recipes::tweak(), InputMode::Decimal, this);
+}
+
+void MainWindow::wireOtherPage()
+{
+    auto& p = m_other;
+    new FilterGroup(p.levelsSwitch, p.levelsInputs, p.levelsFragment, recipes::levels(), InputMode::Decimal, this);
+    new FlipGroup(p.flipSwitch, p.flipFragment, this);
+    connect(p.calculate, &QPushButton::clicked, this, &MainWindow::calculate);
+    connect(p.reset,     &QPushButton::clicked, this, &MainWindow::resetCalculator);
+}
+
+void MainWindow::wireSidePanel()
+{
+    auto& p = m_side;
+    connect(p.generate,   &QPushButton::clicked, this, &MainWindow::generate);
+    connect(p.scriptPane, &ScriptPane::changed,  this, &MainWindow::paneChanged);
+}
+
+void MainWindow::created()
+{
+    m_main.videoDrop->attach(m_main.videoPath);
+    for (int i = 0; i < 3; ++i)
+        m_main.textSubDrops[i]->attach(m_main.textSubPaths[i]);
+    m_main.vobSubDrop->attach(m_main.vobSubPath);
+    m_side.playerDrop->attach(m_side.playerFrame);
+
+    m_main.frameRate->selectItemSilently(0);
+
+    const StartupRestore restored = restoreAtStartup(m_services.programFolder);
+    m_shared.mediaInfoPath = restored.mediaInfoPath;
+    if (!restored.playerPath.isEmpty()) {
+        m_shared.playerPath = restored.playerPath;
+        showPlayerIcon(restored.playerIcon);
+    }
+}
+
+void MainWindow::generate()
+{
+    ScriptSettings s;
+    s.programFolder = m_services.programFolder;
+    s.separator = pathSeparator();
+    s.loaderIndex = m_main.loader->currentIndex();
+    s.loaderText = m_main.loader->currentText();
+    s.frameRateIndex = m_main.frameRate->selectedItem();
+    s.frameRateText = m_main.frameRate->currentText();
+    s.videoPath = m_main.videoPath->text();
+    s.colourSpaceText = m_main.colourSpace->currentText();
+    s.crop = m_main.cropFragment->text();
+    s.resize = m_main.resizeFragment->text();
+    s.subtitle1 = m_shared.subtitleFragment1;
+    s.subtitle2 = m_shared.subtitleFragment2;
+    s.subtitle3 = m_shared.subtitleFragment3;
+    s.vobSub = m_shared.vobSubFragment;
+    s.borders = m_filter.bordersFragment->text();
+    s.sharpen = m_filter.sharpenFragment->text();
+    s.denoise = m_filter.denoiseFragment->text();
+    s.tweak = m_filter.tweakFragment->text();
+    s.trim = m_other.trimFragment->text();
+    s.levels = m_other.levelsFragment->text();
+    s.flip = m_other.flipFragment->text();
+
+    const GeneratedScript g = composeScript(s);
+    m_shared.pluginHeader = g.pluginHeader;
+    m_shared.frameRateArg = g.frameRateArg;
+    m_shared.convertFpsArg = g.convertFpsArg;
+    m_shared.sourceArgs = g.sourceArgs;
+
+    m_side.scriptPane->writeText(g.text); // runs the pane's own handling first
+    m_shared.scriptText = m_side.scriptPane->text();
+    writePreviewOrTell(m_shared.scriptText, MessageIcon::Error);
+    m_side.mount->setEnabled(true);
+    m_side.playExternally->setEnabled(true);
+}
+
+void MainWindow::paneChanged()
+{
+    m_shared.scriptText = m_side.scriptPane->text();
+    m_side.play->setEnabled(false);
+    m_side.pause->setEnabled(false);
+    writePreviewOrTell(m_shared.scriptText, MessageIcon::Information);
+}
+
+void MainWindow::writePreviewOrTell(const QString& text, MessageIcon icon)
+{
+    if (!writeTextFile(paths::previewScript(m_services.programFolder), text))
+        m_services.showMessage(writeFailure, icon);
+}
+
+void MainWindow::calculate()
+{
+    auto& p = m_other;
+    const CalculatorResults r = morvane::calculate(
+        {p.startTime[0]->text(), p.startTime[1]->text(), p.startTime[2]->text(), p.endTime[0]->text(),
+         p.endTime[1]->text(), p.endTime[2]->text(), p.calcFrameRate->currentText()});
+    p.startTotalSeconds->writeText(r.startTotalSeconds);
+    p.startFrames->writeText(r.startFrames);
+    p.endTotalSeconds->writeText(r.endTotalSeconds);
+    p.endFrames->writeText(r.endFrames);
+    p.trimFragment->writeText(r.trim);
+}
+
+void MainWindow::resetCalculator()
+{
+    auto& p = m_other;
+    const CalculatorInputs in = resetInputs();
+    const QString times[] = {in.startHours, in.startMinutes, in.startSeconds,
+                             in.endHours,   in.endMinutes,   in.endSeconds};
+    const QList<TextBox*> boxes = p.startTime + p.endTime;
+    for (int i = 0; i < 6; ++i)
+        boxes[i]->writeText(times[i]);
+    for (TextBox* result : {p.startTotalSeconds, p.startFrames, p.endTotalSeconds, p.endFrames})
+        result->writeText(QString());
+    p.calcFrameRate->setEditText(in.frameRate);
+    p.trimFragment->writeText(QString());
+}
+
+void MainWindow::chooseVideo()
+{
+    if (m_videoPicker.chooseInto(m_main.videoPath))
+        m_main.videoInfo->setEnabled(true);
+}
+
+void MainWindow::showPlayerIcon(const QByteArray& icoBytes)
+{
+    m_side.playerIcon->setPixmap(iconPixmap(icoBytes));
+}
+
+void MainWindow::makeFreeSpotsDrag()
+{
+    // Labels and frames count as free spots too: they take no clicks of their own.
+    installEventFilter(this);
+    for (QWidget* w : findChildren<QWidget*>()) {
+        if (w->objectName() == QStringLiteral("canvas") || qobject_cast<QGroupBox*>(w) ||
+            (qobject_cast<QLabel*>(w) && w != m_side.playerIcon) || qobject_cast<TabPage*>(w))
+            w->installEventFilter(this);
+    }
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonPress) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() != Qt::LeftButton)
+            return QWidget::eventFilter(watched, event);
+        if (windowHandle() && windowHandle()->startSystemMove())
+            return true;
+        m_dragging = true;
+        m_dragOffset = mouse->globalPosition().toPoint() - pos();
+        return true;
+    }
+    if (event->type() == QEvent::MouseMove && m_dragging) {
+        move(static_cast<QMouseEvent*>(event)->globalPosition().toPoint() - m_dragOffset);
+        return true;
+    }
+    if (event->type() == QEvent::MouseButtonRelease && m_dragging) {
+        m_dragging = false;
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void MainWindow::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_sizedToFrame)
+        return;
+    m_sizedToFrame = true;
+    // Once the window manager has put its frame around us, size the client so that the whole
+    // window, frame included, is 800 x 580, and centre that.
+    QTimer::singleShot(0, this, [this] {
+        const QSize frame = frameGeometry().size() - geometry().size();
+        if (frame.width() <= 0 && frame.height() <= 0)
+            return;
+        setFixedSize(outerSize - frame);
+        if (const QScreen* s = screen())
+            move(s->availableGeometry().center() - QPoint(outerSize.width(), outerSize.height()) / 2);
+    });
 }
 
 } // namespace morvane

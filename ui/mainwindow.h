@@ -1,15 +1,79 @@
 #pragma once
 
+#include "ui/filepicker.h"
+#include "ui/pages.h"
+#include "ui/services.h"
+
+#include <QPoint>
 #include <QWidget>
 
+#include <array>
+#include <memory>
+
+class QTabWidget;
+
 namespace morvane {
+
+// The texts the window shares between its handlers from start-up to exit.
+struct SharedTexts
+{
+    QString scriptText;
+    QString playerPath;
+    QString mediaInfoPath;
+    QString pluginHeader;
+    QString frameRateArg;
+    QString convertFpsArg;
+    QString sourceArgs;
+    QString subtitleFragment1;
+    QString subtitleFragment2;
+    QString subtitleFragment3;
+    QString vobSubFragment;
+};
 
 class MainWindow : public QWidget
 {
     Q_OBJECT
 
 public:
-    explicit MainWindow(QWidget* parent = nullptr);
+    explicit MainWindow(Services services, QWidget* parent = nullptr);
+
+    const SharedTexts& shared() const { return m_shared; }
+    const Services& services() const { return m_services; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void buildWindow();
+    void buildTabs();
+    void wireMainPage();
+    void wireFilterPage();
+    void wireOtherPage();
+    void wireSidePanel();
+    void makeFreeSpotsDrag();
+    void created();
+
+    void generate();
+    void paneChanged();
+    void writePreviewOrTell(const QString& text, MessageIcon icon);
+    void calculate();
+    void resetCalculator();
+    void chooseVideo();
+    void showPlayerIcon(const QByteArray& icoBytes);
+
+    Services m_services;
+    SharedTexts m_shared;
+    QTabWidget* m_tabs = nullptr;
+    MainPage m_main{};
+    FilterPage m_filter{};
+    OtherPage m_other{};
+    SidePanel m_side{};
+    FilePicker m_videoPicker;
+    std::array<std::unique_ptr<FilePicker>, 4> m_subtitlePickers;
+    QPoint m_dragOffset;
+    bool m_dragging = false;
+    bool m_sizedToFrame = false;
 };
 
 } // namespace morvane

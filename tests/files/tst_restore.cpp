@@ -1,0 +1,104 @@
+#include "core/codepage.h"
+#include "files/restore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace morvane;
+
+namespace {
+
+bool put(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QByteArray contents(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+const QByteArray iconBytes("\x00\x00\x01\x00\x01\x00icon", 10);
+
+} // namespace
+
+class TstRestore : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void restore_data();
+    void restore();
+};
+
+void TstRestore::restore_data()
+{
+    QTest::addColumn<QString>(
+        "stored"); // "file", "folder", "gone", "nothing": what the setting names
+    QTest::addColumn<QString>("icon"); // "file", "none", "folder": what the icon path is
+    QTest::addColumn<bool>("restored");
+
+    QTest::newRow("player file, icon") << "file"
+                                       << "file" << true;
+    QTest::newRow("player file, no icon") << "file"
+                                          << "none" << true;
+    QTest::newRow("player file, icon unreadable") << "file"
+                                                  << "folder" << true;
+    QTest::newRow("player folder") << "folder"
+                                   << "file" << true;
+    QTest::newRow("player gone") << "gone"
+                                 << "file" << false;
+    QTest::newRow("no player stored") << "nothing"
+                                      << "file" << false;
+}
+
+void TstRestore::restore()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, icon);
+    QFETCH(bool, restored);
+
+    QTemporaryDir program;
+    const QDir dir(program.path());
+    QVERIFY(dir.mkpath(QStringLiteral("临时文件")));
+    QVERIFY(dir.mkpath(QStringLiteral("播放 器")));
+    const QString playerFile =
+        QDir::toNativeSeparators(dir.filePath(QStringLiteral("播放 器/播放.exe")));
+    QVERIFY(put(playerFile, "MZ"));
+    const QString iconPath = dir.filePath(QStringLiteral("临时文件/播放器图标.ico"));
+    if (icon == u"file")
+        QVERIFY(put(iconPath, iconBytes));
+    else if (icon == u"folder")
+        QVERIFY(dir.mkpath(iconPath));
+
+    QString player;
+    if (stored == u"file")
+        player = playerFile;
+    else if (stored == u"folder")
+        player = QDir::toNativeSeparators(dir.filePath(QStringLiteral("播放 器")));
+    else if (stored == u"gone")
+        player = QDir::toNativeSeparators(dir.filePath(QStringLiteral("旧播放器.exe")));
+    const QString settingsFile = dir.filePath(QStringLiteral("配置.ini"));
+    const QByteArray settings =
+        toCodePage(u"[其他]\r\na=1\r\n[播放器设置]\r\n播放器地址=" + player + u"\r\n");
+    QVERIFY(put(settingsFile, settings));
+
+    const QString folder = QDir::toNativeSeparators(program.path());
+    const StartupRestore result = restoreAtStartup(folder);
+
+#ifdef Q_OS_WIN
+    QCOMPARE(result.mediaInfoPath, folder + u"\\MediaInfo\\MediaInfo.exe");
+#else
+    QCOMPARE(result.mediaInfoPath, folder + u"/MediaInfo/MediaInfo");
+#endif
+    QCOMPARE(result.playerPath, restored ? player : QString());
+    QCOMPARE(result.playerIcon, restored && icon == u"file" ? iconBytes : QByteArray());
+    QCOMPARE(contents(settingsFile), settings);
+}
+
+QTEST_GUILESS_MAIN(TstRestore)
+#include "tst_restore.moc"

@@ -1,0 +1,121 @@
+#include "unprivileged.h"
+
+#include "files/settings.h"
+#include "files/textfile.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace morvane::test {
+namespace {
+
+constexpr char childFlag[] = "--unprivileged-operation";
+// Distinct from any exit code setpriv or a crash could give.
+constexpr int childTrue = 40;
+constexpr int childFalse = 41;
+constexpr int childBadOperation = 42;
+
+std::optional<bool> runHere(const QStringList& op)
+{
+    if (op.size() == 5 && op[0] == u"writeSetting")
+        return writeSetting(op[1], op[2], op[3], op[4]);
+    if (op.size() == 3 && op[0] == u"saveTextFile")
+        return saveTextFile(op[1], op[2]);
+    if (op.size() == 3 && op[0] == u"writeTextFile")
+        return writeTextFile(op[1], op[2]);
+    return std::nullopt;
+}
+
+#ifdef Q_OS_UNIX
+// The build folder may be closed to nobody, so the child runs from a copy in an open folder.
+QString programNobodyCanRun()
+{
+    static QTemporaryDir folder;
+    static QString copy;
+    if (copy.isEmpty() && folder.isValid() && setMode(folder.path(), 0755)) {
+        const QString target = folder.filePath(QStringLiteral("child"));
+        if (QFile::copy(QCoreApplication::applicationFilePath(), target) && setMode(target, 0755))
+            copy = target;
+    }
+    return copy;
+}
+
+Unprivileged runAsNobody(const QStringList& operation)
+{
+    const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+    if (setpriv.isEmpty())
+        return {{},
+                true,
+                QStringLiteral("running as root without setpriv, and root ignores file "
+                               "permissions: this case would prove nothing")};
+    const QString program = programNobodyCanRun();
+    if (program.isEmpty())
+        return {{}, false, QStringLiteral("could not copy the test program for nobody")};
+    QProcess child;
+    child.start(setpriv,
+                QStringList{QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                            QStringLiteral("--clear-groups"), program,
+                            QString::fromLatin1(childFlag)} +
+                    operation);
+    const bool finished =
+        child.waitForFinished(60000) && child.exitStatus() == QProcess::NormalExit;
+    if (finished && child.exitCode() == childTrue)
+        return {true, false, {}};
+    if (finished && child.exitCode() == childFalse)
+        return {false, false, {}};
+    return {{},
+            false,
+            QStringLiteral("the unprivileged child failed (exit %1): %2")
+                .arg(child.exitCode())
+                .arg(QString::fromLocal8Bit(child.readAllStandardError()))};
+}
+#endif
+
+} // namespace
+
+Unprivileged runUnprivileged(const QStringList& operation)
+{
+#ifdef Q_OS_UNIX
+    if (geteuid() == 0)
+        return runAsNobody(operation);
+    const std::optional<bool> result = runHere(operation);
+    return {result, false, result ? QString() : QStringLiteral("unknown operation")};
+#else
+    Q_UNUSED(operation);
+    return {{}, true, QStringLiteral("file modes are a Unix matter; this case needs them")};
+#endif
+}
+
+bool setMode(const QString& path, unsigned mode)
+{
+#ifdef Q_OS_UNIX
+    return ::chmod(QFile::encodeName(path).constData(), static_cast<mode_t>(mode)) == 0;
+#else
+    Q_UNUSED(path);
+    Q_UNUSED(mode);
+    return false;
+#endif
+}
+
+std::optional<int> childExitCode(int argc, char** argv)
+{
+    if (argc < 2 || qstrcmp(argv[1], childFlag) != 0)
+        return std::nullopt;
+    QStringList operation;
+    for (int i = 2; i < argc; ++i)
+        operation.append(QString::fromLocal8Bit(argv[i]));
+    const std::optional<bool> result = runHere(operation);
+    if (!result)
+        return childBadOperation;
+    return *result ? childTrue : childFalse;
+}
+
+} // namespace morvane::test

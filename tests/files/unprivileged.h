@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace morvane::test {
+
+// Tests run as root, and root ignores file permissions: a case about an unwritable file or folder
+// runs its one file operation as the user nobody, by starting this test program again through
+// setpriv. An operation is its function's name and arguments:
+//   writeSetting FILE SECTION KEY VALUE | saveTextFile PATH TEXT | writeTextFile PATH TEXT
+// Every folder on the way to the files must be open to others (see setMode).
+struct Unprivileged
+{
+    std::optional<bool> result; // what the operation returned
+    bool impossible = false;    // no way to give up privileges here: the case must be skipped
+    QString why;                // why there is no result
+};
+
+Unprivileged runUnprivileged(const QStringList& operation);
+
+// chmod; false where modes do not exist or it failed.
+bool setMode(const QString& path, unsigned mode);
+
+// For main(): when started as such a child, runs the operation and gives the exit code.
+std::optional<int> childExitCode(int argc, char** argv);
+
+} // namespace morvane::test
+
+// Runs the operation unprivileged and compares its result, or skips when that is impossible.
+#define MORVANE_COMPARE_UNPRIVILEGED(operation, expected)                                          \
+    do {                                                                                           \
+        const auto run = morvane::test::runUnprivileged(operation);                                \
+        if (run.impossible)                                                                        \
+            QSKIP(qPrintable(run.why));                                                            \
+        QVERIFY2(run.result.has_value(), qPrintable(run.why));                                     \
+        QCOMPARE(*run.result, expected);                                                           \
+    } while (false)
+
+// A QTEST_MAIN that first lets the program serve as its own unprivileged child.
+#define MORVANE_TEST_MAIN(TestObject)                                                              \
+    int main(int argc, char** argv)                                                                \
+    {                                                                                              \
+        if (const auto code = morvane::test::childExitCode(argc, argv))                            \
+            return *code;                                                                          \
+        QCoreApplication app(argc, argv);                                                          \
+        TestObject test;                                                                           \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                 \
+        return QTest::qExec(&test, argc, argv);                                                    \
+    }
