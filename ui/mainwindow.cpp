@@ -9,6 +9,7 @@
 #include "ui/form.h"
 #include "ui/iconimage.h"
 #include "ui/optiongroups.h"
+#include "ui/outsideprograms.h"
 #include "ui/scriptpane.h"
 #include "ui/tabpage.h"
 
@@ -137,6 +138,10 @@ void MainWindow::wireSidePanel()
     auto& p = m_side;
     connect(p.generate,   &QPushButton::clicked, this, &MainWindow::generate);
     connect(p.scriptPane, &ScriptPane::changed,  this, &MainWindow::paneChanged);
+    new OutsidePrograms(m_services, m_shared,
+                        {m_main.videoPath, m_main.videoInfo, p.choosePlayer, p.playerDrop,
+                         p.playerIcon, p.playExternally},
+                        this);
 }
 
 void MainWindow::created()

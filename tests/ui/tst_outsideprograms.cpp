@@ -1,0 +1,260 @@
+#include "windowfixture.h"
+
+#include "core/codepage.h"
+#include "files/settings.h"
+#include "ui/droptarget.h"
+#include "ui/textbox.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTest>
+#include <QUrl>
+
+using namespace morvane;
+
+namespace {
+
+// A stand-in program that writes each argument it gets, followed by a separator line.
+void writeFakeProgram(const QString& path, const QString& argsFile)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n--\\n' \"$a\"; done > '" +
+               argsFile.toUtf8() + "'\n");
+    file.close();
+    file.setPermissions(file.permissions() | QFile::ExeOwner | QFile::ExeUser);
+}
+
+QStringList argumentsWritten(const QString& argsFile)
+{
+    QFile file(argsFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QStringList args = QString::fromUtf8(file.readAll()).split(QStringLiteral("\n--\n"));
+    args.removeLast();
+    return args;
+}
+
+void dropOnFrame(QWidget* frame, const QStringList& paths)
+{
+    QMimeData mime;
+    QList<QUrl> urls;
+    for (const QString& path : paths)
+        urls << QUrl::fromLocalFile(path);
+    mime.setUrls(urls);
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(frame, &enter);
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(frame, &drop);
+}
+
+QByteArray redIcon()
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImage image(32, 32, QImage::Format_ARGB32);
+    image.fill(Qt::red);
+    image.save(&buffer, "ICO");
+    return bytes;
+}
+
+} // namespace
+
+class TestOutsidePrograms : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void mediaInfoGetsPathWithSpacesWhole();
+    void mediaInfoEmptyPathDoesNothing();
+    void mediaInfoMissingIsTold();
+    void chosenPlayerPlaysPreviewScript();
+    void chosenPlayerWithoutIconKeepsOlderIcon();
+    void refusedDrops_data();
+    void refusedDrops();
+    void droppedProgramAccepted();
+    void lineBreakInPathNotStored();
+    void playerThatCannotStartIsTold();
+
+private:
+    QString setting() const
+    {
+        return readSetting(f->folder() + "/配置.ini", playerSection, playerKey);
+    }
+    void clickButton(const char* name)
+    {
+        QTest::mouseClick(f->find<QPushButton>(name), Qt::LeftButton);
+    }
+
+    std::unique_ptr<WindowFixture> f;
+    QString m_args;
+};
+
+void TestOutsidePrograms::init()
+{
+    f = std::make_unique<WindowFixture>();
+    QDir(f->folder()).mkdir(QStringLiteral("MediaInfo"));
+    m_args = f->folder() + "/args.txt";
+    f->window();
+}
+
+void TestOutsidePrograms::cleanup()
+{
+    f.reset();
+}
+
+void TestOutsidePrograms::mediaInfoGetsPathWithSpacesWhole()
+{
+    writeFakeProgram(f->folder() + "/MediaInfo/MediaInfo", m_args);
+    const QString video = QStringLiteral("/videos/my clip \"one\".avi");
+    f->answers << video;
+    clickButton("按钮2");
+    clickButton("按钮之视频信息");
+    QTRY_COMPARE(argumentsWritten(m_args), QStringList{video});
+    QVERIFY(f->messages.isEmpty());
+}
+
+void TestOutsidePrograms::mediaInfoEmptyPathDoesNothing()
+{
+    writeFakeProgram(f->folder() + "/MediaInfo/MediaInfo", m_args);
+    f->answers << QStringLiteral("/v.avi");
+    clickButton("按钮2");
+    f->find<TextBox>("编辑框1")->writeText(QString());
+    clickButton("按钮之视频信息");
+    QTest::qWait(200);
+    QVERIFY(!QFile::exists(m_args));
+    QVERIFY(f->messages.isEmpty());
+}
+
+void TestOutsidePrograms::mediaInfoMissingIsTold()
+{
+    f->answers << QStringLiteral("/v.avi");
+    clickButton("按钮2");
+    clickButton("按钮之视频信息");
+    QCOMPARE(f->messages.size(), 1);
+    QCOMPARE(f->messages[0].text,
+             QStringLiteral("调用 MediaInfo 失败，请检查MediaInfo文件夹下MediaInfo.exe程序有无存在或是损坏。"));
+    QCOMPARE(f->messages[0].icon, MessageIcon::Information);
+}
+
+void TestOutsidePrograms::chosenPlayerPlaysPreviewScript()
+{
+    const QString player = f->folder() + "/my player";
+    writeFakeProgram(player, m_args);
+    f->answers << player;
+    clickButton("按钮设置播放器");
+    QCOMPARE(f->window().shared().playerPath, player);
+    QCOMPARE(setting(), player);
+    QVERIFY(f->requests.last().executablesOnly);
+
+    clickButton("按钮1生成AVS");
+    clickButton("按钮详细预览播放");
+    QTRY_COMPARE(argumentsWritten(m_args), QStringList{QDir::toNativeSeparators(f->previewPath())});
+}
+
+void TestOutsidePrograms::chosenPlayerWithoutIconKeepsOlderIcon()
+{
+    QFile icon(f->folder() + "/临时文件/播放器图标.ico");
+    QVERIFY(icon.open(QIODevice::WriteOnly));
+    icon.write(redIcon());
+    icon.close();
+    const QString player = f->folder() + "/plain-player-without-icon";
+    writeFakeProgram(player, m_args);
+    f->answers << player;
+    clickButton("按钮设置播放器");
+    const QPixmap shown = f->find<QLabel>("图片框播放器图标")->pixmap();
+    QCOMPARE(shown.size(), QSize(32, 32));
+    QCOMPARE(shown.toImage().pixelColor(3, 3), QColor(Qt::red));
+}
+
+void TestOutsidePrograms::refusedDrops_data()
+{
+    QTest::addColumn<QStringList>("dropped");
+    QTest::addColumn<bool>("makeExecutable");
+    QTest::newRow("not executable") << QStringList{"notes.txt"} << false;
+    QTest::newRow("two programs") << QStringList{"a", "b"} << true;
+    QTest::newRow("a folder") << QStringList{"临时文件"} << false;
+}
+
+void TestOutsidePrograms::refusedDrops()
+{
+    QFETCH(QStringList, dropped);
+    QFETCH(bool, makeExecutable);
+    QStringList paths;
+    for (const QString& name : dropped) {
+        const QString path = f->folder() + "/" + name;
+        if (makeExecutable)
+            writeFakeProgram(path, m_args);
+        else if (!QFileInfo(path).isDir())
+            QFile(path).open(QIODevice::WriteOnly);
+        paths << path;
+    }
+    // A player chosen before, with its icon shown.
+    const QString earlier = f->folder() + "/earlier";
+    writeFakeProgram(earlier, m_args);
+    QFile icon(f->folder() + "/临时文件/播放器图标.ico");
+    QVERIFY(icon.open(QIODevice::WriteOnly));
+    icon.write(redIcon());
+    icon.close();
+    f->answers << earlier;
+    clickButton("按钮设置播放器");
+    QVERIFY(!f->find<QLabel>("图片框播放器图标")->pixmap().isNull());
+
+    dropOnFrame(f->find<QGroupBox>("分组框17"), paths);
+    QCOMPARE(f->messages.size(), 1);
+    QCOMPARE(f->messages[0].text, QStringLiteral("不能为快捷方式等非EXE文件"));
+    QCOMPARE(f->messages[0].icon, MessageIcon::None);
+    QCOMPARE(f->window().shared().playerPath, QString());
+    QVERIFY(f->find<QLabel>("图片框播放器图标")->pixmap().isNull());
+    QVERIFY(QFile::exists(icon.fileName()));
+    QFile settings(f->folder() + "/配置.ini");
+    QVERIFY(settings.open(QIODevice::ReadOnly));
+    QVERIFY(settings.readAll().contains(toCodePage(QStringLiteral("播放器地址=\r\n"))));
+    QCOMPARE(setting(), QString());
+}
+
+void TestOutsidePrograms::droppedProgramAccepted()
+{
+    const QString player = f->folder() + "/dropped player";
+    writeFakeProgram(player, m_args);
+    dropOnFrame(f->find<QGroupBox>("分组框17"), {player});
+    QVERIFY(f->messages.isEmpty());
+    QCOMPARE(f->window().shared().playerPath, player);
+    QCOMPARE(setting(), player);
+}
+
+void TestOutsidePrograms::lineBreakInPathNotStored()
+{
+    const QString first = f->folder() + "/first";
+    writeFakeProgram(first, m_args);
+    f->answers << first;
+    clickButton("按钮设置播放器");
+    const QString odd = f->folder() + "/two\nlines";
+    writeFakeProgram(odd, m_args);
+    f->answers << odd;
+    clickButton("按钮设置播放器");
+    QCOMPARE(f->window().shared().playerPath, odd);
+    QCOMPARE(setting(), first); // the file still holds the last storable choice
+}
+
+void TestOutsidePrograms::playerThatCannotStartIsTold()
+{
+    f->answers << f->folder() + "/临时文件"; // a folder exists but cannot be started
+    clickButton("按钮设置播放器");
+    clickButton("按钮1生成AVS");
+    clickButton("按钮详细预览播放");
+    QCOMPARE(f->messages.size(), 1);
+    QCOMPARE(f->messages[0].text, QStringLiteral("播放失败 播放器地址 和 预览用.avs 无误？……"));
+    QCOMPARE(f->messages[0].icon, MessageIcon::None);
+}
+
+QTEST_MAIN(TestOutsidePrograms)
+#include "tst_outsideprograms.moc"
