@@ -4,7 +4,6 @@
 #include <QIcon>
 #include <QLabel>
 #include <QUrl>
-
 #include <functional>
 
 class QPlainTextEdit;

@@ -6,14 +6,18 @@
 #include "files/restore.h"
 #include "files/textfile.h"
 #include "ui/droptarget.h"
+#include "ui/editorwindow.h"
 #include "ui/form.h"
 #include "ui/iconimage.h"
+#include "ui/infopages.h"
 #include "ui/optiongroups.h"
+#include "ui/pageswitch.h"
+#include "ui/previewfile.h"
 #include "ui/outsideprograms.h"
 #include "ui/scriptpane.h"
 #include "ui/tabpage.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QShortcut>
@@ -29,9 +33,6 @@ namespace {
 constexpr QSize outerSize{800, 580};
 constexpr QSize clientSize{794, 551};
 
-const QString writeFailure =
-    QStringLiteral("生产AVS成功，但写出失败，检查 临时文件 这个文件夹是否存在，并可写入数据");
-
 FileRequest openRequest(const QString& filter)
 {
     FileRequest request;
@@ -39,10 +40,20 @@ FileRequest openRequest(const QString& filter)
     return request;
 }
 
+FileRequest saveRequest()
+{
+    FileRequest request;
+    request.kind = FileRequest::Kind::Save;
+    request.filter = QStringLiteral("AVS脚本文件|*.AVS");
+    request.defaultSuffix = QStringLiteral("AVS");
+    return request;
+}
+
 } // namespace
 
 MainWindow::MainWindow(Services services, QWidget* parent)
-    : QWidget(parent), m_services(std::move(services)), m_videoPicker(m_services, openRequest({}))
+    : QWidget(parent), m_services(std::move(services)), m_videoPicker(m_services, openRequest({})),
+      m_savePicker(m_services, saveRequest())
 {
     buildWindow();
     buildTabs();
@@ -63,6 +74,7 @@ void MainWindow::buildWindow()
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(clientSize);
+    setWindowIcon(programIcon());
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - QPoint(outerSize.width(), outerSize.height()) / 2);
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
@@ -76,11 +88,13 @@ void MainWindow::buildTabs()
     m_main = buildMainPage((new TabPage(m_tabs, QStringLiteral(" 主要 ")))->canvas());
     m_filter = buildFilterPage((new TabPage(m_tabs, QStringLiteral(" 滤镜 ")))->canvas());
     m_other = buildOtherPage((new TabPage(m_tabs, QStringLiteral(" 其他 ")))->canvas());
-    new TabPage(m_tabs, QStringLiteral(" 帮助 "));
-    new TabPage(m_tabs, QStringLiteral(" 关于 "));
+    m_help = buildHelpPage((new TabPage(m_tabs, QStringLiteral(" 帮助 ")))->canvas());
+    m_about = buildAboutPage((new TabPage(m_tabs, QStringLiteral(" 关于 ")))->canvas());
     m_tabs->setTabToolTip(3, QStringLiteral("上网查"));
     m_tabs->setTabToolTip(4, QStringLiteral("软件说明"));
     m_tabs->setCurrentIndex(0);
+    new PageSwitch(m_tabs, m_help.picture, m_help.animation, m_about.description);
+    wireAboutPage(m_about, *m_services.tunes, m_services);
 }
 
 void MainWindow::wireMainPage()
@@ -138,6 +152,8 @@ void MainWindow::wireSidePanel()
     auto& p = m_side;
     connect(p.generate,   &QPushButton::clicked, this, &MainWindow::generate);
     connect(p.scriptPane, &ScriptPane::changed,  this, &MainWindow::paneChanged);
+    connect(p.scriptPane, &ScriptPane::doubleClicked, this, &MainWindow::openEditor);
+    connect(p.saveAs,     &QPushButton::clicked, this, &MainWindow::saveAs);
     new OutsidePrograms(m_services, m_shared,
                         {m_main.videoPath, m_main.videoInfo, p.choosePlayer, p.playerDrop,
                          p.playerIcon, p.playExternally},
@@ -195,7 +211,7 @@ void MainWindow::generate()
 
     m_side.scriptPane->writeText(g.text); // runs the pane's own handling first
     m_shared.scriptText = m_side.scriptPane->text();
-    writePreviewOrTell(m_shared.scriptText, MessageIcon::Error);
+    writePreviewOrTell(m_services, m_shared.scriptText, MessageIcon::Error);
     m_side.mount->setEnabled(true);
     m_side.playExternally->setEnabled(true);
 }
@@ -205,13 +221,26 @@ void MainWindow::paneChanged()
     m_shared.scriptText = m_side.scriptPane->text();
     m_side.play->setEnabled(false);
     m_side.pause->setEnabled(false);
-    writePreviewOrTell(m_shared.scriptText, MessageIcon::Information);
+    writePreviewOrTell(m_services, m_shared.scriptText, MessageIcon::Information);
 }
 
-void MainWindow::writePreviewOrTell(const QString& text, MessageIcon icon)
+void MainWindow::openEditor()
 {
-    if (!writeTextFile(paths::previewScript(m_services.programFolder), text))
-        m_services.showMessage(writeFailure, icon);
+    {
+        EditorWindow editor(m_services, m_shared.scriptText, this);
+        editor.exec();
+    }
+    m_side.scriptPane->writeText(m_shared.scriptText);
+}
+
+void MainWindow::saveAs()
+{
+    const QString path = m_savePicker.choose();
+    if (path.isEmpty())
+        return;
+    // Saved atomically: a failure half-way leaves the user's earlier script intact.
+    if (!saveTextFile(path, m_side.scriptPane->text()))
+        m_services.showMessage(QStringLiteral("保存失败！"), MessageIcon::None);
 }
 
 void MainWindow::calculate()
@@ -266,25 +295,44 @@ void MainWindow::makeFreeSpotsDrag()
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::MouseButtonPress) {
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
         auto* mouse = static_cast<QMouseEvent*>(event);
-        if (mouse->button() != Qt::LeftButton)
-            return QWidget::eventFilter(watched, event);
-        if (windowHandle() && windowHandle()->startSystemMove())
-            return true;
-        m_dragging = true;
-        m_dragOffset = mouse->globalPosition().toPoint() - pos();
-        return true;
+        if (mouse->button() == Qt::LeftButton) {
+            m_pressedAt = mouse->globalPosition().toPoint();
+            m_dragOffset = m_pressedAt - pos();
+            m_pressed = true;
+        }
+        break;
     }
-    if (event->type() == QEvent::MouseMove && m_dragging) {
-        move(static_cast<QMouseEvent*>(event)->globalPosition().toPoint() - m_dragOffset);
-        return true;
-    }
-    if (event->type() == QEvent::MouseButtonRelease && m_dragging) {
-        m_dragging = false;
-        return true;
+    case QEvent::MouseMove:
+        if (m_pressed)
+            dragTo(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
+        break;
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+        m_pressed = m_dragging = false;
+        break;
+    default:
+        break;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void MainWindow::dragTo(const QPoint& globalPos)
+{
+    // A press only becomes a drag once the mouse has moved, so double-clicks on free spots (the
+    // about text stops the music that way) still arrive.
+    if (!m_dragging) {
+        if ((globalPos - m_pressedAt).manhattanLength() < QApplication::startDragDistance())
+            return;
+        m_dragging = true;
+        if (windowHandle() && windowHandle()->startSystemMove()) {
+            m_pressed = m_dragging = false; // the window manager moves us from here on
+            return;
+        }
+    }
+    move(globalPos - m_dragOffset);
 }
 
 void MainWindow::showEvent(QShowEvent* event)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/filepicker.h"
+#include "ui/infopages.h"
 #include "ui/pages.h"
 #include "ui/services.h"
 
@@ -56,11 +57,13 @@ private:
 
     void generate();
     void paneChanged();
-    void writePreviewOrTell(const QString& text, MessageIcon icon);
+    void openEditor();
+    void saveAs();
     void calculate();
     void resetCalculator();
     void chooseVideo();
     void showPlayerIcon(const QByteArray& icoBytes);
+    void dragTo(const QPoint& globalPos);
 
     Services m_services;
     SharedTexts m_shared;
@@ -69,9 +72,14 @@ private:
     FilterPage m_filter{};
     OtherPage m_other{};
     SidePanel m_side{};
+    HelpPage m_help{};
+    AboutPage m_about{};
     FilePicker m_videoPicker;
+    FilePicker m_savePicker;
     std::array<std::unique_ptr<FilePicker>, 4> m_subtitlePickers;
+    QPoint m_pressedAt;
     QPoint m_dragOffset;
+    bool m_pressed = false;
     bool m_dragging = false;
     bool m_sizedToFrame = false;
 };

@@ -1,8 +1,13 @@
 #include "ui/services.h"
 
+#include "ui/tuneplayer.h"
+
+#include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
+
+#include <random>
 
 namespace morvane {
 namespace {
@@ -49,6 +54,14 @@ QString runFileDialog(const FileRequest& request)
     return QDir::toNativeSeparators(dialog.selectedFiles().constFirst());
 }
 
+// A fresh seed from the millisecond tick for every draw, then a fair choice of 0 or 1.
+int drawFromTick()
+{
+    std::mt19937 generator(
+        static_cast<std::mt19937::result_type>(QDateTime::currentMSecsSinceEpoch()));
+    return std::uniform_int_distribution<int>(0, 1)(generator);
+}
+
 } // namespace
 
 QString qtNameFilter(const QString& filter)
@@ -67,6 +80,8 @@ Services desktopServices(const QString& programFolder)
     services.programFolder = programFolder;
     services.message = showMessageBox;
     services.chooseFile = runFileDialog;
+    services.tunes = std::make_shared<FluidTunePlayer>(); // loads nothing until a tune plays
+    services.drawTune = drawFromTick;
     return services;
 }
 

@@ -3,8 +3,11 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 namespace morvane {
+
+class TunePlayer;
 
 // The icon of a message box, by the flag value the form has always used.
 enum class MessageIcon { None = 0, Error = 16, Information = 64 };
@@ -29,6 +32,10 @@ struct Services
     std::function<void(const QString& text, MessageIcon icon, const QString& title)> message;
     // The chosen file's full path in native separators, or the empty text when cancelled.
     std::function<QString(const FileRequest& request)> chooseFile;
+    // The one tune player of the program, shared by the editor window and the about page.
+    std::shared_ptr<TunePlayer> tunes;
+    // 0 or 1 with equal chances, freshly seeded: on 1 the editor window plays its tune.
+    std::function<int()> drawTune;
 
     void showMessage(const QString& text, MessageIcon icon) const
     {

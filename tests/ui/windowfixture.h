@@ -2,6 +2,7 @@
 
 #include "ui/mainwindow.h"
 #include "ui/services.h"
+#include "ui/tuneplayer.h"
 
 #include <QDir>
 #include <QList>
@@ -19,6 +20,29 @@ struct RecordedMessage
     QString title;
 };
 
+// Records what the windows ask of the tune player instead of making sound.
+class FakeTunes : public morvane::TunePlayer
+{
+public:
+    void play(const QByteArray& midi) override
+    {
+        played.append(midi);
+        m_playing = true;
+    }
+    void stop() override
+    {
+        ++stops;
+        m_playing = false;
+    }
+    bool isPlaying() const override { return m_playing; }
+
+    QList<QByteArray> played;
+    int stops = 0;
+
+private:
+    bool m_playing = false;
+};
+
 class WindowFixture
 {
 public:
@@ -32,6 +56,8 @@ public:
             requests.append(request);
             return answers.isEmpty() ? QString() : answers.takeFirst();
         };
+        services.tunes = tunes;
+        services.drawTune = [this] { return draw; };
     }
 
     morvane::MainWindow& window()
@@ -50,6 +76,8 @@ public:
     QList<RecordedMessage> messages;
     QList<morvane::FileRequest> requests;
     QStringList answers; // what the next file dialogs return; empty means cancelled
+    std::shared_ptr<FakeTunes> tunes = std::make_shared<FakeTunes>();
+    int draw = 0; // what the editor window's draw gives
 
 private:
     QTemporaryDir m_folder;

@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# The preview's playback benchmark (not a test). For 640x480 and 1920x1080 clips at 25 fps of
+# the stand-in AviSynth library, in one Xvfb session:
+#   - frames shown against frames due by the preview over 20 s of playing (goal >= 0.98);
+#   - the preview process's CPU time per frame against a bare program that only paints frames
+#     of the same size from memory into a window, over the same 20 s (goal <= 1.5x).
+# Both are measured the same way, from /proc, after 2 s of warming up.
+# Usage: bench/preview/run.sh   (MORVANE_BENCH_BUILD_DIR picks the build folder)
+set -euo pipefail
+root="$(cd "$(dirname "$0")/../.." && pwd)"
+build="${MORVANE_BENCH_BUILD_DIR:-$root/build-bench}"
+seconds=20
+warmup=2
+
+if [[ "${1:-}" != "--inner" ]]; then
+    command -v xvfb-run >/dev/null || { echo "needs xvfb-run (Debian package xvfb)" >&2; exit 1; }
+    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+    cmake --build "$build" -j2 --target morvane-preview standin_avisynth >/dev/null
+    cmake -S "$root/bench/preview" -B "$build/bareplayer" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+    cmake --build "$build/bareplayer" -j2 >/dev/null
+    exec xvfb-run -a -s "-screen 0 2048x1536x24" "$0" --inner
+fi
+
+export QT_QPA_PLATFORM=xcb
+preview="$build/bin/morvane-preview"
+bare="$build/bareplayer/bareplayer"
+export AVISYNTH_LIBRARY
+AVISYNTH_LIBRARY="$(find "$build/tests" -name 'libstandin_avisynth.so' | head -n 1)"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+
+# User plus system CPU time of a process, in clock ticks.
+cpu_ticks() { awk '{ sub(/^.*\) /, ""); print $12 + $13 }' "/proc/$1/stat"; }
+ticks_per_second=$(getconf CLK_TCK)
+
+# Prints "SHOWN DUE CPU_SECONDS" for the preview playing WIDTHxHEIGHT.
+measure_preview() {
+    local script="$work/clip-$1x$2.avs"
+    printf 'frames=2000\nwidth=%s\nheight=%s\nfps=25/1\n' "$1" "$2" >"$script"
+    coproc PREVIEW { exec "$preview"; }
+    local in=${PREVIEW[1]} out=${PREVIEW[0]} pid=$PREVIEW_PID answer
+    ask() { echo "$1" >&"$in"; read -r answer <&"$out"; }
+    ask "open $script"; [[ $answer == ok ]] || { echo "open failed: $answer" >&2; exit 1; }
+    ask play
+    sleep "$warmup"
+    ask stats; local before=($answer) cpu_before
+    cpu_before=$(cpu_ticks "$pid")
+    sleep "$seconds"
+    ask stats; local after=($answer) cpu_after
+    cpu_after=$(cpu_ticks "$pid")
+    exec {in}>&-
+    wait "$pid" || true
+    echo "$((after[0] - before[0])) $((after[1] - before[1]))" \
+        "$(awk -v t=$((cpu_after - cpu_before)) -v hz="$ticks_per_second" 'BEGIN { print t / hz }')"
+}
+
+# Prints "CPU_SECONDS" for the bare program painting WIDTHxHEIGHT.
+measure_bare() {
+    "$bare" "$1" "$2" 25 $((warmup + seconds + 1)) >"$work/bare.out" &
+    local pid=$! before after
+    sleep "$warmup"
+    before=$(cpu_ticks "$pid")
+    sleep "$seconds"
+    after=$(cpu_ticks "$pid")
+    wait "$pid"
+    awk -v t=$((after - before)) -v hz="$ticks_per_second" 'BEGIN { print t / hz }'
+}
+
+printf '%-10s %8s %8s %7s %14s %14s %7s\n' size shown due ratio "preview ms/f" "bare ms/f" "x bare"
+for size in "640 480" "1920 1080"; do
+    read -r shown due preview_cpu < <(measure_preview $size)
+    bare_cpu=$(measure_bare $size)
+    frames=$((seconds * 25))
+    awk -v size="${size/ /x}" -v shown="$shown" -v due="$due" -v p="$preview_cpu" \
+        -v b="$bare_cpu" -v f="$frames" 'BEGIN {
+            printf "%-10s %8d %8d %7.3f %14.2f %14.2f %7.2f\n", size, shown, due, shown / due,
+                1000 * p / f, 1000 * b / f, (b > 0 ? p / b : 0) }'
+done

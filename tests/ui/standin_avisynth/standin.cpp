@@ -1,0 +1,302 @@
+// A stand-in for the AviSynth library. Its "scripts" are text files of key=value lines:
+//   frames=10  width=64  height=48  fps=25/1  format=RGB32|YV12  result=clip|int
+// (the values shown are the defaults). Frame n's pixel at (x, y), counted from the top, is
+// B = n, G = x, R = y (each modulo 256), A = 0x80. Like AviSynth's RGB32 frames, rows are stored
+// bottom-up, and rows are padded: the pitch is always larger than width*4, the padding bytes
+// 0xEE. ConvertToRGB32 gives the same frames as RGB32.
+// A script holding STANDIN_FAIL makes Import fail with a two-line message; one holding
+// STANDIN_CRASH makes Import crash the process, as a broken plug-in would.
+
+#include "avisynth_c.h"
+
+#include <algorithm>
+#include <atomic>
+#include <bit>
+#include <cstdint>
+#include <cstdlib>
+#include <deque>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#if defined(_WIN32)
+#define STANDIN_EXPORT extern "C" __declspec(dllexport)
+#else
+#define STANDIN_EXPORT extern "C" __attribute__((visibility("default")))
+#endif
+
+static_assert(std::endian::native == std::endian::little, "pixels are written as native words");
+
+struct AVS_ScriptEnvironment
+{
+    std::string error;
+    std::deque<std::string> strings; // messages handed out, alive as long as the environment
+};
+
+struct AVS_Clip
+{
+    std::atomic<int> references{1};
+    AVS_VideoInfo info{};
+    int pitchWords = 0;                      // the pitch in 32-bit words
+    std::vector<uint32_t> rowPattern;        // G and A of one row; B and R are added per frame
+    std::vector<std::vector<uint32_t>> pool; // buffers of released frames, for reuse
+};
+
+struct AVS_VideoFrame
+{
+    AVS_Clip* clip = nullptr;
+    std::vector<uint32_t> buffer;
+};
+
+namespace {
+
+void addReference(AVS_Clip* clip)
+{
+    ++clip->references;
+}
+
+void dropReference(AVS_Clip* clip)
+{
+    if (--clip->references == 0)
+        delete clip;
+}
+
+AVS_Value errorValue(AVS_ScriptEnvironment* env, const std::string& message)
+{
+    env->strings.push_back(message);
+    AVS_Value value{};
+    value.type = avsTypeError;
+    value.d.string = env->strings.back().c_str();
+    return value;
+}
+
+AVS_Value clipValue(AVS_Clip* clip)
+{
+    AVS_Value value{};
+    value.type = avsTypeClip;
+    value.d.clip = clip;
+    return value;
+}
+
+AVS_Clip* newClip(const AVS_VideoInfo& info)
+{
+    auto* clip = new AVS_Clip;
+    clip->info = info;
+    // Aligned to 64 bytes, then one more 64 so that padding is never absent.
+    clip->pitchWords = (info.width * 4 + 63) / 64 * 16 + 16;
+    clip->rowPattern.resize(static_cast<size_t>(info.width));
+    for (int x = 0; x < info.width; ++x)
+        clip->rowPattern[static_cast<size_t>(x)] =
+            0x80000000u | (static_cast<uint32_t>(x & 0xff) << 8);
+    return clip;
+}
+
+using Settings = std::map<std::string, std::string>;
+
+bool readScript(const std::string& path, std::string* text)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        return false;
+    std::ostringstream content;
+    content << file.rdbuf();
+    *text = content.str();
+    return true;
+}
+
+Settings parse(const std::string& text)
+{
+    Settings settings;
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        const auto equals = line.find('=');
+        if (equals == std::string::npos)
+            continue;
+        std::string value = line.substr(equals + 1);
+        while (!value.empty() && (value.back() == '\r' || value.back() == ' '))
+            value.pop_back();
+        settings[line.substr(0, equals)] = value;
+    }
+    return settings;
+}
+
+int number(const Settings& settings, const std::string& key, int fallback)
+{
+    const auto found = settings.find(key);
+    return found == settings.end() ? fallback : std::atoi(found->second.c_str());
+}
+
+AVS_Value import(AVS_ScriptEnvironment* env, const char* path)
+{
+    std::string text;
+    if (!path || !readScript(path, &text))
+        return errorValue(env, std::string("Import: couldn't open \"") + (path ? path : "") + '"');
+    if (text.find("STANDIN_CRASH") != std::string::npos)
+        std::abort();
+    if (text.find("STANDIN_FAIL") != std::string::npos)
+        return errorValue(env, std::string("Script error: the stand-in was told to fail\n(") +
+                                   path + ", line 1)");
+    const Settings settings = parse(text);
+    if (settings.count("result") && settings.at("result") == "int") {
+        AVS_Value value{};
+        value.type = 'i';
+        value.d.integer = 42;
+        return value;
+    }
+    AVS_VideoInfo info{};
+    info.width = number(settings, "width", 64);
+    info.height = number(settings, "height", 48);
+    info.num_frames = number(settings, "frames", 10);
+    const std::string fps = settings.count("fps") ? settings.at("fps") : "25/1";
+    info.fps_numerator = static_cast<unsigned>(std::atoi(fps.c_str()));
+    const auto slash = fps.find('/');
+    info.fps_denominator =
+        slash == std::string::npos ? 1u : static_cast<unsigned>(std::atoi(fps.c_str() + slash + 1));
+    const bool yv12 = settings.count("format") && settings.at("format") == "YV12";
+    info.pixel_type = yv12 ? avsCsYv12 : avsCsBgr32;
+    if (info.width <= 0 || info.height <= 0 || info.num_frames <= 0)
+        return errorValue(env, "Script error: the stand-in needs positive sizes");
+    return clipValue(newClip(info));
+}
+
+AVS_Value convertToRgb32(AVS_ScriptEnvironment* env, AVS_Value args)
+{
+    const AVS_Value source = args.type == 'a' && args.array_size == 1 ? args.d.array[0] : args;
+    if (source.type != avsTypeClip)
+        return errorValue(env, "ConvertToRGB32: needs a clip");
+    AVS_VideoInfo info = static_cast<AVS_Clip*>(source.d.clip)->info;
+    info.pixel_type = avsCsBgr32;
+    return clipValue(newClip(info));
+}
+
+void paint(const AVS_Clip& clip, int n, std::vector<uint32_t>& buffer)
+{
+    const int width = clip.info.width;
+    const int height = clip.info.height;
+    for (int row = 0; row < height; ++row) {
+        const int y = height - 1 - row; // the bottom row comes first
+        const uint32_t add = static_cast<uint32_t>(n & 0xff) | static_cast<uint32_t>(y & 0xff)
+                                                                   << 16;
+        uint32_t* out = buffer.data() + static_cast<size_t>(row) * clip.pitchWords;
+        for (int x = 0; x < width; ++x)
+            out[x] = clip.rowPattern[static_cast<size_t>(x)] | add;
+    }
+}
+
+} // namespace
+
+STANDIN_EXPORT AVS_ScriptEnvironment* AVSC_CC avs_create_script_environment(int version)
+{
+    return version <= 12 ? new AVS_ScriptEnvironment : nullptr;
+}
+
+STANDIN_EXPORT void AVSC_CC avs_delete_script_environment(AVS_ScriptEnvironment* env)
+{
+    delete env;
+}
+
+STANDIN_EXPORT const char* AVSC_CC avs_get_error(AVS_ScriptEnvironment* env)
+{
+    return env->error.empty() ? nullptr : env->error.c_str();
+}
+
+STANDIN_EXPORT AVS_Value AVSC_CC avs_invoke(AVS_ScriptEnvironment* env, const char* name,
+                                            AVS_Value args, const char** /*arg_names*/)
+{
+    const std::string function = name ? name : "";
+    if (function == "Import") {
+        const AVS_Value path = args.type == 'a' && args.array_size == 1 ? args.d.array[0] : args;
+        return import(env, path.type == avsTypeString ? path.d.string : nullptr);
+    }
+    if (function == "ConvertToRGB32")
+        return convertToRgb32(env, args);
+    return errorValue(env, "Script error: There is no function named '" + function + "'.");
+}
+
+STANDIN_EXPORT void AVSC_CC avs_release_value(AVS_Value value)
+{
+    if (value.type == avsTypeClip)
+        dropReference(static_cast<AVS_Clip*>(value.d.clip));
+}
+
+STANDIN_EXPORT AVS_Clip* AVSC_CC avs_take_clip(AVS_Value value, AVS_ScriptEnvironment*)
+{
+    if (value.type != avsTypeClip)
+        return nullptr;
+    auto* clip = static_cast<AVS_Clip*>(value.d.clip);
+    addReference(clip);
+    return clip;
+}
+
+STANDIN_EXPORT void AVSC_CC avs_release_clip(AVS_Clip* clip)
+{
+    dropReference(clip);
+}
+
+STANDIN_EXPORT const char* AVSC_CC avs_clip_get_error(AVS_Clip*)
+{
+    return nullptr;
+}
+
+STANDIN_EXPORT const AVS_VideoInfo* AVSC_CC avs_get_video_info(AVS_Clip* clip)
+{
+    return &clip->info;
+}
+
+STANDIN_EXPORT AVS_VideoFrame* AVSC_CC avs_get_frame(AVS_Clip* clip, int n)
+{
+    n = std::max(0, std::min(n, clip->info.num_frames - 1));
+    auto* frame = new AVS_VideoFrame;
+    frame->clip = clip;
+    addReference(clip);
+    if (clip->pool.empty()) {
+        frame->buffer.assign(static_cast<size_t>(clip->pitchWords) * clip->info.height,
+                             0xEEEEEEEEu);
+    } else {
+        frame->buffer = std::move(clip->pool.back());
+        clip->pool.pop_back();
+    }
+    paint(*clip, n, frame->buffer);
+    return frame;
+}
+
+STANDIN_EXPORT void AVSC_CC avs_release_video_frame(AVS_VideoFrame* frame)
+{
+    frame->clip->pool.push_back(std::move(frame->buffer));
+    dropReference(frame->clip);
+    delete frame;
+}
+
+STANDIN_EXPORT int AVSC_CC avs_get_pitch_p(const AVS_VideoFrame* frame, int plane)
+{
+    return plane == avsDefaultPlane ? frame->clip->pitchWords * 4 : 0;
+}
+
+STANDIN_EXPORT const unsigned char* AVSC_CC avs_get_read_ptr_p(const AVS_VideoFrame* frame,
+                                                               int plane)
+{
+    return plane == avsDefaultPlane ? reinterpret_cast<const unsigned char*>(frame->buffer.data())
+                                    : nullptr;
+}
+
+// Each export has exactly the type the preview resolves it as.
+static_assert(
+    std::is_same_v<decltype(&avs_create_script_environment), avs_create_script_environment_func>);
+static_assert(
+    std::is_same_v<decltype(&avs_delete_script_environment), avs_delete_script_environment_func>);
+static_assert(std::is_same_v<decltype(&avs_get_error), avs_get_error_func>);
+static_assert(std::is_same_v<decltype(&avs_invoke), avs_invoke_func>);
+static_assert(std::is_same_v<decltype(&avs_release_value), avs_release_value_func>);
+static_assert(std::is_same_v<decltype(&avs_take_clip), avs_take_clip_func>);
+static_assert(std::is_same_v<decltype(&avs_release_clip), avs_release_clip_func>);
+static_assert(std::is_same_v<decltype(&avs_clip_get_error), avs_clip_get_error_func>);
+static_assert(std::is_same_v<decltype(&avs_get_video_info), avs_get_video_info_func>);
+static_assert(std::is_same_v<decltype(&avs_get_frame), avs_get_frame_func>);
+static_assert(std::is_same_v<decltype(&avs_release_video_frame), avs_release_video_frame_func>);
+static_assert(std::is_same_v<decltype(&avs_get_pitch_p), avs_get_pitch_p_func>);
+static_assert(std::is_same_v<decltype(&avs_get_read_ptr_p), avs_get_read_ptr_p_func>);

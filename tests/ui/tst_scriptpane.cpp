@@ -1,0 +1,219 @@
+#include "windowfixture.h"
+
+#include "core/codepage.h"
+#include "ui/editorwindow.h"
+#include "ui/scriptpane.h"
+
+#include <QFile>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <csignal>
+#include <sys/resource.h>
+
+using namespace morvane;
+
+namespace {
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+// Runs `inside` while the modal editor window is open, then closes it with Esc.
+void withEditor(ScriptPane* pane, const std::function<void(EditorWindow*, ScriptPane*)>& inside)
+{
+    bool ran = false;
+    QTimer::singleShot(0, [&] {
+        auto* editor = qobject_cast<EditorWindow*>(QApplication::activeModalWidget());
+        QVERIFY(editor);
+        auto* box = editor->findChild<ScriptPane*>(QStringLiteral("编辑框1"));
+        QVERIFY(box);
+        inside(editor, box);
+        QTest::keyClick(box, Qt::Key_Escape);
+        ran = true;
+    });
+    QTest::mouseDClick(pane->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
+    QVERIFY(ran);
+}
+
+const QString writeFailure =
+    QStringLiteral("生产AVS成功，但写出失败，检查 临时文件 这个文件夹是否存在，并可写入数据");
+
+} // namespace
+
+class TestScriptPane : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void typedLineBreaksReachFileAsCrLf();
+    void emptyPaneGivesEmptyFile();
+    void failingWriteToldOncePerChange();
+    void editorOpenAndCloseWritesTwice();
+    void editorEditsReachPaneAndFile();
+    void editorTuneDrawAndStops();
+    void saveAsWritesPaneText();
+    void saveAsFailureKeepsOldFile();
+    void saveAsCancelDoesNothing();
+
+private:
+    ScriptPane* pane() { return f->find<ScriptPane>("超级编辑框1"); }
+    QPushButton* button(const char* name) { return f->find<QPushButton>(name); }
+
+    std::unique_ptr<WindowFixture> f;
+};
+
+void TestScriptPane::init()
+{
+    f = std::make_unique<WindowFixture>();
+    f->window().show();
+    QVERIFY(QTest::qWaitForWindowActive(&f->window()));
+}
+
+void TestScriptPane::cleanup()
+{
+    f.reset();
+}
+
+void TestScriptPane::typedLineBreaksReachFileAsCrLf()
+{
+    pane()->setFocus();
+    QTest::keyClicks(pane(), "a");
+    QTest::keyClick(pane(), Qt::Key_Return);
+    QTest::sendKeyEvent(QTest::Click, pane(), Qt::Key_unknown, QStringLiteral("中"), Qt::NoModifier);
+    QTest::keyClicks(pane(), "b");
+    QCOMPARE(fileBytes(f->previewPath()), toCodePage(QStringLiteral("a\r\n中b")));
+    QCOMPARE(f->window().shared().scriptText, QStringLiteral("a\r\n中b"));
+}
+
+void TestScriptPane::emptyPaneGivesEmptyFile()
+{
+    QTest::mouseClick(button("按钮1生成AVS"), Qt::LeftButton);
+    pane()->selectAll();
+    QTest::keyClick(pane(), Qt::Key_Delete);
+    QCOMPARE(fileBytes(f->previewPath()), QByteArray());
+}
+
+void TestScriptPane::failingWriteToldOncePerChange()
+{
+    QVERIFY(QDir(f->folder()).rmdir(QStringLiteral("临时文件")));
+    pane()->setFocus();
+    QTest::keyClicks(pane(), "abc");
+    QCOMPARE(f->messages.size(), 3);
+    for (const RecordedMessage& m : std::as_const(f->messages)) {
+        QCOMPARE(m.text, writeFailure);
+        QCOMPARE(m.icon, MessageIcon::Information);
+    }
+    QCOMPARE(pane()->text(), QStringLiteral("abc"));
+}
+
+void TestScriptPane::editorOpenAndCloseWritesTwice()
+{
+    QTest::mouseClick(button("按钮1生成AVS"), Qt::LeftButton);
+    QVERIFY(QFile::remove(f->previewPath()));
+    QVERIFY(QDir(f->folder()).rmdir(QStringLiteral("临时文件")));
+    withEditor(pane(), [](EditorWindow*, ScriptPane*) {});
+    // One failing write while opening, one on the return to the pane: each is told.
+    QCOMPARE(f->messages.size(), 2);
+    QVERIFY(!button("按钮7")->isEnabled());
+    QVERIFY(!button("按钮11")->isEnabled());
+}
+
+void TestScriptPane::editorEditsReachPaneAndFile()
+{
+    QTest::mouseClick(button("按钮1生成AVS"), Qt::LeftButton);
+    const QString generated = pane()->text();
+    withEditor(pane(), [&](EditorWindow* editor, ScriptPane* box) {
+        QCOMPARE(editor->windowTitle(), QStringLiteral(" Morvane-脚本编辑框（双击编辑框中央停止音乐）"));
+        QCOMPARE(box->text(), generated);
+        box->moveCursor(QTextCursor::End);
+        QTest::keyClick(box, Qt::Key_Return);
+        QTest::keyClicks(box, "Info()");
+        // Every change in the editor rewrites the preview file at once.
+        QCOMPARE(fileBytes(f->previewPath()), toCodePage(generated + "\r\nInfo()"));
+    });
+    QCOMPARE(pane()->text(), generated + "\r\nInfo()");
+    QCOMPARE(f->window().shared().scriptText, generated + "\r\nInfo()");
+}
+
+void TestScriptPane::editorTuneDrawAndStops()
+{
+    f->draw = 0;
+    withEditor(pane(), [](EditorWindow*, ScriptPane*) {});
+    QVERIFY(f->tunes->played.isEmpty());
+
+    f->draw = 1;
+    const int stopsBefore = f->tunes->stops;
+    withEditor(pane(), [&](EditorWindow*, ScriptPane* box) {
+        QCOMPARE(f->tunes->played.size(), 1);
+        QVERIFY(f->tunes->played[0].startsWith("MThd"));
+        QTest::mouseDClick(box->viewport(), Qt::LeftButton, {}, QPoint(30, 30));
+        QVERIFY(!f->tunes->isPlaying());
+    });
+    QVERIFY(f->tunes->stops >= stopsBefore + 2); // the double-click, then the closing
+}
+
+void TestScriptPane::saveAsWritesPaneText()
+{
+    QTest::mouseClick(button("按钮1生成AVS"), Qt::LeftButton);
+    pane()->moveCursor(QTextCursor::End);
+    pane()->setFocus();
+    QTest::keyClicks(pane(), " #");
+    const QByteArray preview = fileBytes(f->previewPath());
+    const QString target = f->folder() + "/saved.AVS";
+    f->answers << target;
+    QTest::mouseClick(button("按钮6"), Qt::LeftButton);
+    QCOMPARE(fileBytes(target), toCodePage(pane()->text()));
+    QCOMPARE(f->requests.last().filter, QStringLiteral("AVS脚本文件|*.AVS"));
+    QCOMPARE(f->requests.last().defaultSuffix, QStringLiteral("AVS"));
+    QCOMPARE(f->requests.last().kind, FileRequest::Kind::Save);
+    QCOMPARE(fileBytes(f->previewPath()), preview);
+    QVERIFY(f->messages.isEmpty());
+
+    f->answers << QString();
+    QTest::mouseClick(button("按钮6"), Qt::LeftButton);
+    QCOMPARE(f->requests.last().initialPath, target); // offered again next time
+}
+
+void TestScriptPane::saveAsFailureKeepsOldFile()
+{
+    const QString target = f->folder() + "/old.AVS";
+    QFile old(target);
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("Version()\r\n");
+    old.close();
+    pane()->writeText(QString(200000, QLatin1Char('x')));
+
+    // A disk that fills up half-way: writes beyond 4 KB fail, even for root.
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit small = saved;
+    small.rlim_cur = 4096;
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+    f->answers << target;
+    QTest::mouseClick(button("按钮6"), Qt::LeftButton);
+    setrlimit(RLIMIT_FSIZE, &saved);
+
+    QCOMPARE(f->messages.size(), 1);
+    QCOMPARE(f->messages[0].text, QStringLiteral("保存失败！"));
+    QCOMPARE(f->messages[0].icon, MessageIcon::None);
+    QCOMPARE(fileBytes(target), QByteArray("Version()\r\n"));
+}
+
+void TestScriptPane::saveAsCancelDoesNothing()
+{
+    QTest::mouseClick(button("按钮6"), Qt::LeftButton);
+    QCOMPARE(f->requests.size(), 1);
+    QVERIFY(f->messages.isEmpty());
+    QCOMPARE(QDir(f->folder()).entryList(QDir::Files), QStringList());
+}
+
+QTEST_MAIN(TestScriptPane)
+#include "tst_scriptpane.moc"

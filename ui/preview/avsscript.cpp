@@ -1,0 +1,163 @@
+#include "avsscript.h"
+
+#include "frameimage.h"
+
+#include <QFile>
+
+namespace morvane::preview {
+
+QString oneLine(const QString& text)
+{
+    QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString& line : lines)
+        line = line.trimmed();
+    lines.removeAll(QString());
+    return lines.join(QStringLiteral(" / "));
+}
+
+namespace {
+
+AVS_Value stringValue(const char* text)
+{
+    AVS_Value value{};
+    value.type = avsTypeString;
+    value.d.string = text;
+    return value;
+}
+
+QString message(const char* text, const char* fallback)
+{
+    return oneLine(QString::fromUtf8(text && *text ? text : fallback));
+}
+
+// The path as the library reads file names: the ANSI code page on Windows, the file system's
+// encoding elsewhere.
+QByteArray libraryPath(const QString& path)
+{
+#if defined(Q_OS_WIN)
+    return path.toLocal8Bit();
+#else
+    return QFile::encodeName(path);
+#endif
+}
+
+} // namespace
+
+AvsScript::~AvsScript()
+{
+    release();
+}
+
+bool AvsScript::open(const QString& path, QString* error)
+{
+    release();
+    m_env = m_api.createScriptEnvironment(avsInterfaceVersion);
+    if (!m_env) {
+        *error = QStringLiteral("AviSynth refused to start a script environment");
+        return false;
+    }
+    if (const char* failure = m_api.getError(m_env)) {
+        *error = message(failure, "AviSynth could not start");
+        release();
+        return false;
+    }
+    if (!openClip(path, error) || !checkVideo(error)) {
+        release();
+        return false;
+    }
+    return true;
+}
+
+bool AvsScript::openClip(const QString& path, QString* error)
+{
+    const QByteArray name = libraryPath(path);
+    AVS_Value script{};
+    if (!invokeForClip("Import", stringValue(name.constData()), &script, error))
+        return false;
+    bool ok = useClip(script, error);
+    if (ok && m_info.width != 0 && !avsIsRgb32(m_info)) {
+        releaseClip();
+        AVS_Value converted{};
+        ok = invokeForClip("ConvertToRGB32", script, &converted, error);
+        if (ok) {
+            ok = useClip(converted, error);
+            m_api.releaseValue(converted);
+        }
+    }
+    m_api.releaseValue(script);
+    return ok;
+}
+
+bool AvsScript::invokeForClip(const char* function, AVS_Value args, AVS_Value* result,
+                              QString* error)
+{
+    *result = m_api.invoke(m_env, function, args, nullptr);
+    if (result->type == avsTypeClip)
+        return true;
+    *error = result->type == avsTypeError
+                 ? message(result->d.string, "the script failed")
+                 : QStringLiteral("%1 gave no clip").arg(QString::fromLatin1(function));
+    m_api.releaseValue(*result);
+    *result = {};
+    return false;
+}
+
+bool AvsScript::useClip(AVS_Value value, QString* error)
+{
+    m_clip = m_api.takeClip(value, m_env);
+    const AVS_VideoInfo* info = m_clip ? m_api.getVideoInfo(m_clip) : nullptr;
+    if (!info) {
+        *error = QStringLiteral("AviSynth gave no clip");
+        return false;
+    }
+    m_info = *info;
+    return true;
+}
+
+bool AvsScript::checkVideo(QString* error) const
+{
+    if (m_info.width <= 0 || m_info.height <= 0 || m_info.num_frames <= 0)
+        *error = QStringLiteral("the script's clip has no pictures");
+    else if (m_info.fps_numerator == 0 || m_info.fps_denominator == 0)
+        *error = QStringLiteral("the script's clip has no frame rate");
+    else if (!avsIsRgb32(m_info))
+        *error = QStringLiteral("AviSynth did not turn the clip into RGB32");
+    else
+        return true;
+    return false;
+}
+
+QImage AvsScript::frame(int n, QString* error) const
+{
+    AVS_VideoFrame* videoFrame = m_clip ? m_api.getFrame(m_clip, n) : nullptr;
+    if (!videoFrame) {
+        const char* failure = m_clip ? m_api.clipGetError(m_clip) : nullptr;
+        *error = message(failure, "AviSynth gave no frame");
+        return {};
+    }
+    QImage image =
+        imageFromBottomUpRgb32(m_api.getReadPtr(videoFrame, avsDefaultPlane), m_info.width,
+                               m_info.height, m_api.getPitch(videoFrame, avsDefaultPlane));
+    m_api.releaseVideoFrame(videoFrame);
+    if (image.isNull())
+        *error = QStringLiteral("AviSynth gave a frame of a size that makes no sense");
+    return image;
+}
+
+void AvsScript::releaseClip()
+{
+    if (m_clip)
+        m_api.releaseClip(m_clip);
+    m_clip = nullptr;
+    m_info = {};
+}
+
+void AvsScript::release()
+{
+    releaseClip();
+    if (m_env)
+        m_api.deleteScriptEnvironment(m_env);
+    m_env = nullptr;
+}
+
+} // namespace morvane::preview

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "avslibrary.h"
+
+#include <QImage>
+#include <QString>
+
+namespace morvane::preview {
+
+// One opened script: its script environment and its clip, turned into RGB32 when it was not.
+class AvsScript
+{
+public:
+    explicit AvsScript(const AvsApi& api) : m_api(api) {}
+    ~AvsScript();
+    AvsScript(const AvsScript&) = delete;
+    AvsScript& operator=(const AvsScript&) = delete;
+
+    // Imports the script at `path`. On failure `error` holds AviSynth's message, on one line.
+    bool open(const QString& path, QString* error);
+
+    const AVS_VideoInfo& info() const { return m_info; }
+
+    // Frame n as a top-down picture; a null picture and the message when AviSynth fails.
+    QImage frame(int n, QString* error) const;
+
+private:
+    bool openClip(const QString& path, QString* error);
+    bool invokeForClip(const char* function, AVS_Value args, AVS_Value* result, QString* error);
+    bool useClip(AVS_Value value, QString* error);
+    bool checkVideo(QString* error) const;
+    void releaseClip();
+    void release();
+
+    const AvsApi& m_api;
+    AVS_ScriptEnvironment* m_env = nullptr;
+    AVS_Clip* m_clip = nullptr;
+    AVS_VideoInfo m_info{};
+};
+
+// AviSynth's messages span lines (the error, then where in the script); the protocol carries one.
+QString oneLine(const QString& text);
+
+} // namespace morvane::preview

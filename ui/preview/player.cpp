@@ -1,0 +1,127 @@
+#include "player.h"
+
+#include <QFileInfo>
+#include <cstdio>
+
+namespace morvane::preview {
+
+Player::Player()
+{
+    m_timer.setSingleShot(true);
+    m_timer.setTimerType(Qt::PreciseTimer);
+    connect(&m_timer, &QTimer::timeout, this, &Player::tick);
+}
+
+Player::~Player()
+{
+    close();
+}
+
+bool Player::open(const QString& path, QString* error)
+{
+    close();
+    if (!m_library.load(error))
+        return false;
+    auto script = std::make_unique<AvsScript>(m_library.api());
+    if (!script->open(path, error))
+        return false;
+    m_script = std::move(script);
+    const AVS_VideoInfo& info = m_script->info();
+    m_clock.setRate(info.fps_numerator, info.fps_denominator);
+    m_window =
+        std::make_unique<PreviewWindow>(QFileInfo(path).fileName(), QSize(info.width, info.height));
+    // Queued to the window itself, so a closing that arrives after the window is gone is dropped.
+    connect(
+        m_window.get(), &PreviewWindow::closedByUser, m_window.get(), [this] { close(); },
+        Qt::QueuedConnection);
+    show(0, false);
+    m_window->show();
+    m_window->raise();
+    m_mode = Mode::Paused;
+    return true;
+}
+
+bool Player::play(QString* error)
+{
+    if (m_mode == Mode::None) {
+        *error = QStringLiteral("nothing is open");
+        return false;
+    }
+    if (m_mode == Mode::Playing)
+        return true;
+    if (m_mode == Mode::Stopped)
+        show(0, false);
+    m_mode = Mode::Playing;
+    m_clock.start(m_frame);
+    m_lastCounted = m_frame;
+    tick();
+    return true;
+}
+
+void Player::pause()
+{
+    if (m_mode != Mode::Playing)
+        return;
+    m_timer.stop();
+    m_mode = Mode::Paused;
+}
+
+void Player::close()
+{
+    m_timer.stop();
+    if (m_window) {
+        // Later, as this may run inside the window's own event.
+        m_window->hide();
+        m_window.release()->deleteLater();
+    }
+    m_script.reset();
+    m_mode = Mode::None;
+    m_frame = -1;
+    m_framesDue = 0;
+}
+
+std::optional<QRgb> Player::pixel(int x, int y) const
+{
+    if (!m_window || !m_window->picture().valid(x, y))
+        return std::nullopt;
+    return m_window->picture().pixel(x, y);
+}
+
+qint64 Player::framesShown() const
+{
+    return m_window ? m_window->duePicturesShown() : 0;
+}
+
+void Player::tick()
+{
+    if (m_mode != Mode::Playing)
+        return;
+    const int last = m_script->info().num_frames - 1;
+    const int due = std::min(m_clock.dueFrame(), last);
+    if (due > m_lastCounted) {
+        m_framesDue += due - m_lastCounted;
+        m_lastCounted = due;
+    }
+    if (due > m_frame)
+        show(due, true);
+    if (m_frame >= last) {
+        m_mode = Mode::Stopped;
+        return;
+    }
+    m_timer.start(static_cast<int>(std::max<qint64>(0, m_clock.msecsUntil(m_frame + 1))));
+}
+
+void Player::show(int frame, bool due)
+{
+    m_frame = frame;
+    QString error;
+    const QImage picture = m_script->frame(frame, &error);
+    if (picture.isNull()) {
+        // The frame stays what it was; the message is for whoever reads the log.
+        std::fprintf(stderr, "morvane-preview: frame %d: %s\n", frame, qPrintable(error));
+        return;
+    }
+    m_window->setPicture(picture, due);
+}
+
+} // namespace morvane::preview

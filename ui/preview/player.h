@@ -1,0 +1,58 @@
+#pragma once
+
+#include "avslibrary.h"
+#include "avsscript.h"
+#include "playbackclock.h"
+#include "previewwindow.h"
+
+#include <QObject>
+#include <QTimer>
+#include <memory>
+#include <optional>
+
+namespace morvane::preview {
+
+// Plays one script at a time in its own window, at the clip's frame rate. Frames come due on
+// the clock; when fetching and painting fall behind, the player skips to the frame due rather
+// than drifting late.
+class Player : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum class Mode { None, Playing, Paused, Stopped };
+
+    Player();
+    ~Player() override;
+
+    // Closes what is open, then opens `path` paused on its first frame. After a failure nothing
+    // is open and `error` says why.
+    bool open(const QString& path, QString* error);
+    // Plays on from the frame on screen; from the first frame once the end was reached.
+    bool play(QString* error);
+    void pause();
+    void close();
+
+    Mode mode() const { return m_mode; }
+    int frame() const { return m_frame; } // on screen; -1 when nothing is open
+    std::optional<QRgb> pixel(int x, int y) const;
+    // Frames painted as playing reached them, against frames that came due while playing.
+    qint64 framesShown() const;
+    qint64 framesDue() const { return m_framesDue; }
+
+private:
+    void tick();
+    void show(int frame, bool due);
+
+    AvsLibrary m_library;
+    std::unique_ptr<AvsScript> m_script;
+    std::unique_ptr<PreviewWindow> m_window;
+    PlaybackClock m_clock;
+    QTimer m_timer;
+    Mode m_mode = Mode::None;
+    int m_frame = -1;
+    int m_lastCounted = 0; // the latest frame already counted as due
+    qint64 m_framesDue = 0;
+};
+
+} // namespace morvane::preview
