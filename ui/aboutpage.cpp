@@ -74,7 +74,7 @@ TextBox* mailBox(QWidget* canvas)
     QPalette p = box->palette();
     p.setColor(QPalette::Text, violet);
     box->setPalette(p);
-    box->setText(QStringLiteral("邮箱 morvane@users.noreply.github.com"));
+    box->setText(QStringLiteral("邮箱 dev@morvane.org"));
     box->setCursorPosition(0); // the box is narrower than its text: show where it starts
     return box;
 }

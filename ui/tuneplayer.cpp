@@ -298,6 +298,9 @@ void FluidTunePlayer::start(const QByteArray& midi, std::uint64_t generation)
             }
         });
     }
+    if (m_synth && m_options.loaded) {
+        m_options.loaded();
+    }
     // A stop() or another tune that came while the SoundFont loaded wins over this one.
     if (!m_synth || !isCurrent(generation)) {
         return finished(generation);

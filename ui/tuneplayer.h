@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -37,6 +38,9 @@ struct FluidOptions
     QString library;          // empty: the system's FluidSynth 2
     QStringList audioDrivers; // tried in order; empty: the usual ones of the platform
     QString outputFile;       // where the "file" audio driver writes, if that driver is chosen
+    // The player calls this on its worker once the synthesizer is ready, just before it decides
+    // whether the tune still starts: tests hold the worker there to act while it loads.
+    std::function<void()> loaded;
 };
 
 // Renders the first `seconds` of a tune to a 16-bit stereo WAV file at 44.1 kHz, as fast as

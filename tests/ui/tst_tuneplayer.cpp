@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSemaphore>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
@@ -443,13 +444,22 @@ void TunePlayerTest::stopEndsPlayingTune()
 void TunePlayerTest::stopWhileLoadingMeansNeverStarting()
 {
     const QString wav = path(QStringLiteral("never.wav"));
-    FluidTunePlayer player(recordingTo(wav));
+    QSemaphore loading;
+    QSemaphore goOn;
+    FluidOptions options = recordingTo(wav);
+    options.loaded = [&] {
+        loading.release();
+        goOn.tryAcquire(1, loadWait);
+    };
+    FluidTunePlayer player(options);
 
-    player.play(readAll(song)); // returns before the SoundFont is loaded...
-    player.stop();              // ...so this comes while it loads
-
+    player.play(readAll(song));
+    QVERIFY(loading.tryAcquire(1, loadWait)); // the worker has the tune and loads for it
+    player.stop();
     QVERIFY(!player.isPlaying());
-    QTest::qWait(3000); // longer than loading takes
+    goOn.release();
+
+    QTest::qWait(1000);
     QVERIFY(!player.isPlaying());
     QVERIFY2(!QFile::exists(wav), "the tune started after all");
 }
