@@ -25,7 +25,8 @@ QByteArray encodeWithWindows(const QString& text)
         return {};
     const auto* wide = reinterpret_cast<const wchar_t*>(text.utf16());
     const int length = static_cast<int>(text.size());
-    const int size = WideCharToMultiByte(windowsCodePage(), 0, wide, length, nullptr, 0, nullptr, nullptr);
+    const int size =
+        WideCharToMultiByte(windowsCodePage(), 0, wide, length, nullptr, 0, nullptr, nullptr);
     QByteArray bytes(size, Qt::Uninitialized);
     WideCharToMultiByte(windowsCodePage(), 0, wide, length, bytes.data(), size, nullptr, nullptr);
     return bytes;
@@ -36,7 +37,8 @@ QString decodeWithWindows(const QByteArray& bytes)
     if (bytes.isEmpty())
         return {};
     const int length = static_cast<int>(bytes.size());
-    const int size = MultiByteToWideChar(windowsCodePage(), 0, bytes.constData(), length, nullptr, 0);
+    const int size =
+        MultiByteToWideChar(windowsCodePage(), 0, bytes.constData(), length, nullptr, 0);
     QString text(size, Qt::Uninitialized);
     MultiByteToWideChar(windowsCodePage(), 0, bytes.constData(), length,
                         reinterpret_cast<wchar_t*>(text.data()), size);

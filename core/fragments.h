@@ -31,9 +31,9 @@ const Recipe& vobSub();         // VobSub("path")
 // The amount that switching sharpen on always writes.
 inline const QString sharpenDefaultAmount = QStringLiteral("0.2");
 
-QString denoiseFragment();                         // undot()
+QString denoiseFragment();                          // undot()
 QString addDenoise(const QString& currentFragment); // one more .undot()
-QString flipFragment();                            // FlipVertical()
+QString flipFragment();                             // FlipVertical()
 
 // A subtitle row's value: empty for an empty path (exactly zero characters), else the call.
 QString textSubFragment(const QString& path);

@@ -9,7 +9,6 @@
 #include <QFile>
 #include <QScreen>
 
-
 namespace morvane {
 namespace {
 

@@ -33,6 +33,7 @@ bool resolveAll(QLibrary& lib, Api& api)
            resolve(lib, "delete_fluid_synth", api.deleteSynth) &&
            resolve(lib, "fluid_synth_sfload", api.loadSoundFont) &&
            resolve(lib, "fluid_synth_system_reset", api.systemReset) &&
+           resolve(lib, "fluid_synth_write_float", api.writeFloat) &&
            resolve(lib, "new_fluid_player", api.newPlayer) &&
            resolve(lib, "delete_fluid_player", api.deletePlayer) &&
            resolve(lib, "fluid_player_add_mem", api.addMidi) &&

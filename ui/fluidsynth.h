@@ -34,6 +34,8 @@ struct Api
     void (*deleteSynth)(Synth*);
     int (*loadSoundFont)(Synth*, const char* fileName, int resetPresets);
     int (*systemReset)(Synth*);
+    int (*writeFloat)(Synth*, int length, void* left, int leftOffset, int leftStep, void* right,
+                      int rightOffset, int rightStep);
 
     Player* (*newPlayer)(Synth*);
     void (*deletePlayer)(Player*);

@@ -7,7 +7,8 @@ namespace morvane::form {
 QFont font(const QString& family, int pixelSize, bool bold)
 {
     QFont f;
-    f.setFamilies({family, QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Noto Sans CJK SC")});
+    f.setFamilies(
+        {family, QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Noto Sans CJK SC")});
     f.setPixelSize(pixelSize);
     f.setBold(bold);
     return f;
@@ -59,7 +60,8 @@ QComboBox* list(QWidget* parent, const QString& name, const QStringList& items, 
     return combo;
 }
 
-TextBox* input(QWidget* parent, const QString& name, const QString& text, int x, int y, int w, int h)
+TextBox* input(QWidget* parent, const QString& name, const QString& text, int x, int y, int w,
+               int h)
 {
     auto* box = place(new TextBox(name, parent), name, x, y, w, h);
     box->setText(text);

@@ -29,8 +29,8 @@ template <class W> W* place(W* widget, const QString& name, int x, int y, int w,
 
 QLabel* label(QWidget* parent, const QString& name, const QString& text, int x, int y, int w,
               int h);
-QGroupBox* frame(QWidget* parent, const QString& name, const QString& caption, int x, int y,
-                 int w, int h);
+QGroupBox* frame(QWidget* parent, const QString& name, const QString& caption, int x, int y, int w,
+                 int h);
 QCheckBox* check(QWidget* parent, const QString& name, const QString& caption, int x, int y, int w,
                  int h);
 QPushButton* button(QWidget* parent, const QString& name, const QString& caption, int x, int y,
@@ -46,7 +46,7 @@ TextBox* fragmentBox(QWidget* parent, const QString& name, int x, int y, int w, 
 // A path box: left-aligned, disabled until its group is switched on.
 TextBox* pathBox(QWidget* parent, const QString& name, int x, int y, int w, int h);
 // A calculator box: centred, white, with its mode.
-TextBox* numberBox(QWidget* parent, const QString& name, const QString& text, InputMode mode,
-                   int x, int y, int w, int h);
+TextBox* numberBox(QWidget* parent, const QString& name, const QString& text, InputMode mode, int x,
+                   int y, int w, int h);
 
 } // namespace morvane::form

@@ -69,8 +69,9 @@ void buildCropAndResize(MainPage& p, QWidget* tab)
     auto* resizeFrame =
         frame(tab, QStringLiteral("分组框1"), QStringLiteral("调整宽高比"), 254, 148, 200, 120);
     p.resizeSwitch = check(resizeFrame, QStringLiteral("选择框2"), QString(), 16, 14, 48, 23);
-    p.resizeInputs = {input(tab, QStringLiteral("编辑框12"), QStringLiteral("宽"), 285, 198, 48, 23),
-                      input(tab, QStringLiteral("编辑框13"), QStringLiteral("高"), 376, 198, 48, 23)};
+    p.resizeInputs = {
+        input(tab, QStringLiteral("编辑框12"), QStringLiteral("宽"), 285, 198, 48, 23),
+        input(tab, QStringLiteral("编辑框13"), QStringLiteral("高"), 376, 198, 48, 23)};
     p.resizeFragment = fragmentBox(tab, QStringLiteral("编辑框14"), 275, 239, 160, 24);
     p.resizeFragment->setFocusPolicy(Qt::NoFocus);
 }

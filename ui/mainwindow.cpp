@@ -5,15 +5,16 @@
 #include "files/programfolder.h"
 #include "files/restore.h"
 #include "files/textfile.h"
+#include "ui/builtinpreview.h"
 #include "ui/droptarget.h"
 #include "ui/editorwindow.h"
 #include "ui/form.h"
 #include "ui/iconimage.h"
 #include "ui/infopages.h"
 #include "ui/optiongroups.h"
+#include "ui/outsideprograms.h"
 #include "ui/pageswitch.h"
 #include "ui/previewfile.h"
-#include "ui/outsideprograms.h"
 #include "ui/scriptpane.h"
 #include "ui/tabpage.h"
 
@@ -76,7 +77,8 @@ void MainWindow::buildWindow()
     setFixedSize(clientSize);
     setWindowIcon(programIcon());
     if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - QPoint(outerSize.width(), outerSize.height()) / 2);
+        move(screen->availableGeometry().center() -
+             QPoint(outerSize.width(), outerSize.height()) / 2);
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(escape, &QShortcut::activated, this, &QWidget::close);
 }
@@ -100,17 +102,22 @@ void MainWindow::buildTabs()
 void MainWindow::wireMainPage()
 {
     auto& p = m_main;
-    new FilterGroup(p.cropSwitch, p.cropInputs, p.cropFragment, recipes::crop(), InputMode::Integer, this);
-    new FilterGroup(p.resizeSwitch, p.resizeInputs, p.resizeFragment, recipes::resize(), InputMode::Integer, this);
-    new SubtitleGroup(p.textSubSwitch,
-                      {{p.textSubPaths[0], p.textSubPickers[0], p.textSubDrops[0], &m_shared.subtitleFragment1},
-                       {p.textSubPaths[1], p.textSubPickers[1], p.textSubDrops[1], &m_shared.subtitleFragment2},
-                       {p.textSubPaths[2], p.textSubPickers[2], p.textSubDrops[2], &m_shared.subtitleFragment3}},
-                      textSubFragment, this);
-    new SubtitleGroup(p.vobSubSwitch, {{p.vobSubPath, p.vobSubPicker, p.vobSubDrop, &m_shared.vobSubFragment}},
+    new FilterGroup(p.cropSwitch, p.cropInputs, p.cropFragment, recipes::crop(), InputMode::Integer,
+                    this);
+    new FilterGroup(p.resizeSwitch, p.resizeInputs, p.resizeFragment, recipes::resize(),
+                    InputMode::Integer, this);
+    new SubtitleGroup(
+        p.textSubSwitch,
+        {{p.textSubPaths[0], p.textSubPickers[0], p.textSubDrops[0], &m_shared.subtitleFragment1},
+         {p.textSubPaths[1], p.textSubPickers[1], p.textSubDrops[1], &m_shared.subtitleFragment2},
+         {p.textSubPaths[2], p.textSubPickers[2], p.textSubDrops[2], &m_shared.subtitleFragment3}},
+        textSubFragment, this);
+    new SubtitleGroup(p.vobSubSwitch,
+                      {{p.vobSubPath, p.vobSubPicker, p.vobSubDrop, &m_shared.vobSubFragment}},
                       vobSubFragment, this);
 
-    const QString fullFilter = QStringLiteral("字幕文件(ssa,ass,smi,srt,lrc,sst)|*srt;*ssa;*ass;*smi;*lrc;*sst");
+    const QString fullFilter =
+        QStringLiteral("字幕文件(ssa,ass,smi,srt,lrc,sst)|*srt;*ssa;*ass;*smi;*lrc;*sst");
     const QString shortFilter = QStringLiteral("字幕文件|*srt;*ssa;*ass");
     const QString idxFilter = QStringLiteral("图像字幕文件(idx)|*idx");
     const QString filters[] = {fullFilter, shortFilter, shortFilter, idxFilter};
@@ -122,38 +129,46 @@ void MainWindow::wireMainPage()
                 [this, i, box = boxes[i]] { m_subtitlePickers[i]->chooseInto(box); });
     }
 
-    connect(p.chooseVideo, &QPushButton::clicked, this, &MainWindow::chooseVideo);
-    connect(p.videoDrop,   &DropTarget::fileReceived, p.videoPath, &TextBox::writeText);
-    connect(p.loader,      &QComboBox::activated, this, [this] {
-        m_main.frameRate->setEnabled(m_main.loader->currentText() == QStringLiteral("DirectShowSource"));
-    });
+    // clang-format off
+    connect(p.chooseVideo, &QPushButton::clicked,      this,        &MainWindow::chooseVideo);
+    connect(p.videoDrop,   &DropTarget::fileReceived,  p.videoPath, &TextBox::writeText);
+    connect(p.loader,      &QComboBox::activated,      this,        &MainWindow::loaderChosen);
+    // clang-format on
 }
 
 void MainWindow::wireFilterPage()
 {
     auto& p = m_filter;
-    new FilterGroup(p.bordersSwitch, p.bordersInputs, p.bordersFragment, recipes::borders(), InputMode::Integer, this);
+    new FilterGroup(p.bordersSwitch, p.bordersInputs, p.bordersFragment, recipes::borders(),
+                    InputMode::Integer, this);
     new SharpenGroup(p.sharpenSwitch, p.sharpenAmount, p.sharpenFragment, this);
     new DenoiseGroup(p.denoiseSwitch, p.denoiseFragment, p.denoiseAdd, this);
-    new FilterGroup(p.tweakSwitch, p.tweakInputs, p.tweakFragment, recipes::tweak(), InputMode::Decimal, this);
+    new FilterGroup(p.tweakSwitch, p.tweakInputs, p.tweakFragment, recipes::tweak(),
+                    InputMode::Decimal, this);
 }
 
 void MainWindow::wireOtherPage()
 {
     auto& p = m_other;
-    new FilterGroup(p.levelsSwitch, p.levelsInputs, p.levelsFragment, recipes::levels(), InputMode::Decimal, this);
+    new FilterGroup(p.levelsSwitch, p.levelsInputs, p.levelsFragment, recipes::levels(),
+                    InputMode::Decimal, this);
     new FlipGroup(p.flipSwitch, p.flipFragment, this);
+    // clang-format off
     connect(p.calculate, &QPushButton::clicked, this, &MainWindow::calculate);
     connect(p.reset,     &QPushButton::clicked, this, &MainWindow::resetCalculator);
+    // clang-format on
 }
 
 void MainWindow::wireSidePanel()
 {
     auto& p = m_side;
-    connect(p.generate,   &QPushButton::clicked, this, &MainWindow::generate);
-    connect(p.scriptPane, &ScriptPane::changed,  this, &MainWindow::paneChanged);
-    connect(p.scriptPane, &ScriptPane::doubleClicked, this, &MainWindow::openEditor);
-    connect(p.saveAs,     &QPushButton::clicked, this, &MainWindow::saveAs);
+    // clang-format off
+    connect(p.generate,   &QPushButton::clicked,       this, &MainWindow::generate);
+    connect(p.scriptPane, &ScriptPane::changed,        this, &MainWindow::paneChanged);
+    connect(p.scriptPane, &ScriptPane::doubleClicked,  this, &MainWindow::openEditor);
+    connect(p.saveAs,     &QPushButton::clicked,       this, &MainWindow::saveAs);
+    // clang-format on
+    new BuiltInPreview(m_services, p.mount, p.play, p.pause, this);
     new OutsidePrograms(m_services, m_shared,
                         {m_main.videoPath, m_main.videoInfo, p.choosePlayer, p.playerDrop,
                          p.playerIcon, p.playExternally},
@@ -246,9 +261,10 @@ void MainWindow::saveAs()
 void MainWindow::calculate()
 {
     auto& p = m_other;
-    const CalculatorResults r = morvane::calculate(
-        {p.startTime[0]->text(), p.startTime[1]->text(), p.startTime[2]->text(), p.endTime[0]->text(),
-         p.endTime[1]->text(), p.endTime[2]->text(), p.calcFrameRate->currentText()});
+    const CalculatorResults r =
+        morvane::calculate({p.startTime[0]->text(), p.startTime[1]->text(), p.startTime[2]->text(),
+                            p.endTime[0]->text(), p.endTime[1]->text(), p.endTime[2]->text(),
+                            p.calcFrameRate->currentText()});
     p.startTotalSeconds->writeText(r.startTotalSeconds);
     p.startFrames->writeText(r.startFrames);
     p.endTotalSeconds->writeText(r.endTotalSeconds);
@@ -269,6 +285,13 @@ void MainWindow::resetCalculator()
         result->writeText(QString());
     p.calcFrameRate->setEditText(in.frameRate);
     p.trimFragment->writeText(QString());
+}
+
+void MainWindow::loaderChosen()
+{
+    // Only DirectShowSource takes a frame rate; the box keeps its selection and text meanwhile.
+    m_main.frameRate->setEnabled(m_main.loader->currentText() ==
+                                 QStringLiteral("DirectShowSource"));
 }
 
 void MainWindow::chooseVideo()
@@ -349,7 +372,8 @@ void MainWindow::showEvent(QShowEvent* event)
             return;
         setFixedSize(outerSize - frame);
         if (const QScreen* s = screen())
-            move(s->availableGeometry().center() - QPoint(outerSize.width(), outerSize.height()) / 2);
+            move(s->availableGeometry().center() -
+                 QPoint(outerSize.width(), outerSize.height()) / 2);
     });
 }
 

@@ -7,7 +7,6 @@
 
 #include <QPoint>
 #include <QWidget>
-
 #include <array>
 #include <memory>
 
@@ -61,6 +60,7 @@ private:
     void saveAs();
     void calculate();
     void resetCalculator();
+    void loaderChosen();
     void chooseVideo();
     void showPlayerIcon(const QByteArray& icoBytes);
     void dragTo(const QPoint& globalPos);

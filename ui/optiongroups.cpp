@@ -90,8 +90,9 @@ SubtitleGroup::SubtitleGroup(QCheckBox* check, QList<Row> rows, FragmentOf fragm
 {
     connect(check, &QCheckBox::clicked, this, &SubtitleGroup::switchTo);
     for (const Row& row : std::as_const(m_rows)) {
-        connect(row.path, &TextBox::changed, this,
-                [this, target = row.fragment](const QString& path) { *target = m_fragmentOf(path); });
+        connect(
+            row.path, &TextBox::changed, this,
+            [this, target = row.fragment](const QString& path) { *target = m_fragmentOf(path); });
         connect(row.drop, &DropTarget::fileReceived, row.path, &TextBox::writeText);
     }
 }

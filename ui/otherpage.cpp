@@ -44,10 +44,10 @@ void buildCalculatorInputs(OtherPage& p, QWidget* tab, QWidget* calc)
     label(tab, QStringLiteral("标签12"), seconds, 395, 86, 28, 20);
 
     label(calc, QStringLiteral("标签19"), QStringLiteral("填写帧率"), 196, 93, 64, 21);
-    p.calcFrameRate = list(tab, QStringLiteral("组合框3"),
-                           {QStringLiteral("23.976"), QStringLiteral("25.000"),
-                            QStringLiteral("29.970")},
-                           true, 193, 148, 96, 20);
+    p.calcFrameRate =
+        list(tab, QStringLiteral("组合框3"),
+             {QStringLiteral("23.976"), QStringLiteral("25.000"), QStringLiteral("29.970")}, true,
+             193, 148, 96, 20);
     p.calcFrameRate->setCurrentIndex(-1);
     p.calcFrameRate->setEditText(QStringLiteral("23.976"));
 }
@@ -63,7 +63,8 @@ void buildCalculatorResults(OtherPage& p, QWidget* tab, QWidget* calc)
     label(calc, QStringLiteral("标签16"), QStringLiteral("所取帧数"), 8, 150, 57, 23);
     label(calc, QStringLiteral("标签18"), QStringLiteral("所取帧数"), 300, 150, 63, 23);
     p.calculate = button(calc, QStringLiteral("按钮5"), QStringLiteral("计算"), 196, 147, 72, 32);
-    p.reset = button(calc, QStringLiteral("按钮13"), QStringLiteral("清空所有计算"), 354, 185, 96, 28);
+    p.reset =
+        button(calc, QStringLiteral("按钮13"), QStringLiteral("清空所有计算"), 354, 185, 96, 28);
     label(calc, QStringLiteral("标签20"), QStringLiteral("段落截取的代码为"), 40, 189, 101, 24);
     p.trimFragment = fragmentBox(calc, QStringLiteral("编辑框43"), 145, 189, 184, 24);
 }

@@ -49,7 +49,8 @@ void OutsidePrograms::videoInformation()
         return;
     if (!startProgram(m_shared.mediaInfoPath, video))
         m_services.showMessage(
-            QStringLiteral("调用 MediaInfo 失败，请检查MediaInfo文件夹下MediaInfo.exe程序有无存在或是损坏。"),
+            QStringLiteral(
+                "调用 MediaInfo 失败，请检查MediaInfo文件夹下MediaInfo.exe程序有无存在或是损坏。"),
             MessageIcon::Information);
 }
 

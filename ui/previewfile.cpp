@@ -9,7 +9,8 @@ void writePreviewOrTell(const Services& services, const QString& text, MessageIc
 {
     if (!writeTextFile(paths::previewScript(services.programFolder), text))
         services.showMessage(
-            QStringLiteral("生产AVS成功，但写出失败，检查 临时文件 这个文件夹是否存在，并可写入数据"),
+            QStringLiteral(
+                "生产AVS成功，但写出失败，检查 临时文件 这个文件夹是否存在，并可写入数据"),
             icon);
 }
 

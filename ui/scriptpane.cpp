@@ -13,7 +13,8 @@ ScriptPane::ScriptPane(const QString& objectName, QWidget* parent) : QPlainTextE
     setFrameShadow(QFrame::Sunken);
     // The selection is hidden while the pane does not have the focus.
     QPalette p = palette();
-    p.setColor(QPalette::Inactive, QPalette::Highlight, p.color(QPalette::Inactive, QPalette::Base));
+    p.setColor(QPalette::Inactive, QPalette::Highlight,
+               p.color(QPalette::Inactive, QPalette::Base));
     p.setColor(QPalette::Inactive, QPalette::HighlightedText,
                p.color(QPalette::Inactive, QPalette::Text));
     setPalette(p);

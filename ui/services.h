@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-
 #include <functional>
 #include <memory>
 
@@ -36,6 +35,8 @@ struct Services
     std::shared_ptr<TunePlayer> tunes;
     // 0 or 1 with equal chances, freshly seeded: on 1 the editor window plays its tune.
     std::function<int()> drawTune;
+    // The preview process to start; empty means the one beside the program.
+    QString previewProgram;
 
     void showMessage(const QString& text, MessageIcon icon) const
     {

@@ -22,25 +22,31 @@ SidePanel buildSidePanel(QWidget* window)
     paneFont.setPointSize(9);
     p.scriptPane->setFont(paneFont);
 
-    p.generate = button(window, QStringLiteral("按钮1生成AVS"), QStringLiteral(" 生成 "), 484, 447, 50, 38);
+    p.generate =
+        button(window, QStringLiteral("按钮1生成AVS"), QStringLiteral(" 生成 "), 484, 447, 50, 38);
     p.generate->setFont(songFont(14));
-    auto* preview = frame(window, QStringLiteral("分组框7"), QStringLiteral("简单预览"), 540, 434, 192, 56);
-    p.mount = button(preview, QStringLiteral("按钮12"), QStringLiteral("挂载到预览"), 4, 16, 70, 32, false);
-    p.play = button(window, QStringLiteral("按钮7"), QStringLiteral("播放"), 620, 452, 50, 28, false);
-    p.pause = button(window, QStringLiteral("按钮11"), QStringLiteral("暂停"), 674, 452, 50, 28, false);
+    auto* preview =
+        frame(window, QStringLiteral("分组框7"), QStringLiteral("简单预览"), 540, 434, 192, 56);
+    p.mount = button(preview, QStringLiteral("按钮12"), QStringLiteral("挂载到预览"), 4, 16, 70, 32,
+                     false);
+    p.play =
+        button(window, QStringLiteral("按钮7"), QStringLiteral("播放"), 620, 452, 50, 28, false);
+    p.pause =
+        button(window, QStringLiteral("按钮11"), QStringLiteral("暂停"), 674, 452, 50, 28, false);
     p.saveAs = button(window, QStringLiteral("按钮6"), QStringLiteral("另存为"), 737, 447, 50, 38);
     p.saveAs->setFont(songFont(14));
 
     p.playerFrame = frame(window, QStringLiteral("分组框17"),
                           QStringLiteral("详细预览-拖放播放器图标至此也可"), 493, 490, 288, 56);
     p.playerDrop = new DropTarget(QStringLiteral("拖放对象6"), p.playerFrame);
-    p.playerIcon = label(p.playerFrame, QStringLiteral("图片框播放器图标"), QString(), 128, 17, 32, 32);
+    p.playerIcon =
+        label(p.playerFrame, QStringLiteral("图片框播放器图标"), QString(), 128, 17, 32, 32);
     p.playerIcon->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     p.playerIcon->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    p.playExternally = button(window, QStringLiteral("按钮详细预览播放"), QStringLiteral("播放"), 511,
-                              506, 73, 32, false);
-    p.choosePlayer = button(window, QStringLiteral("按钮设置播放器"), QStringLiteral("设置播放器"), 697,
-                            498, 80, 45);
+    p.playExternally = button(window, QStringLiteral("按钮详细预览播放"), QStringLiteral("播放"),
+                              511, 506, 73, 32, false);
+    p.choosePlayer = button(window, QStringLiteral("按钮设置播放器"), QStringLiteral("设置播放器"),
+                            697, 498, 80, 45);
     return p;
 }
 

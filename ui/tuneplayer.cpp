@@ -10,6 +10,7 @@
 #include <functional>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 namespace morvane {
 
@@ -53,6 +54,7 @@ namespace {
 
 constexpr int sampleRate = 44100;
 constexpr int renderPeriod = 512;
+constexpr int reverbTail = 3; // seconds, ample for the library's reverb to die away
 constexpr auto pollInterval = std::chrono::milliseconds(100);
 
 QByteArray fileNameArgument(const QString& path)
@@ -130,6 +132,19 @@ fluid::AudioDriver* openAudio(const FluidSynthesizer& host, const FluidOptions& 
         }
     }
     return nullptr;
+}
+
+// Leaves the synthesizer as quiet as new for the next tune. A reset ends every voice but not
+// the reverb, whose tail the next audio driver would play first: it is rendered away here, in
+// a few milliseconds.
+void silence(const FluidSynthesizer& host)
+{
+    host.api->systemReset(host.synth);
+    constexpr int frames = 4096;
+    std::vector<float> scratch(frames);
+    for (int done = 0; done < reverbTail * sampleRate; done += frames) {
+        host.api->writeFloat(host.synth, frames, scratch.data(), 0, 1, scratch.data(), 0, 1);
+    }
 }
 
 bool renderBlocks(const fluid::Api& api, fluid::Synth* synth, fluid::Player* player, double seconds)
@@ -355,8 +370,8 @@ void FluidTunePlayer::endPlayback()
     api.deleteAudioDriver(m_playback->driver);
     api.playerJoin(m_playback->player);
     api.deletePlayer(m_playback->player);
-    api.systemReset(m_synth->synth); // no note of this tune may ring into the next
     m_playback.reset();
+    silence(*m_synth);
 }
 
 } // namespace morvane

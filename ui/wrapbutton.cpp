@@ -13,8 +13,8 @@ void WrapButton::paintEvent(QPaintEvent*)
     option.text.clear();
     painter.drawControl(QStyle::CE_PushButton, option);
     const QRect area = rect().adjusted(2, 2, -2, -2);
-    painter.drawItemText(area, Qt::AlignCenter | Qt::TextWrapAnywhere, palette(), isEnabled(), text(),
-                         QPalette::ButtonText);
+    painter.drawItemText(area, Qt::AlignCenter | Qt::TextWrapAnywhere, palette(), isEnabled(),
+                         text(), QPalette::ButtonText);
 }
 
 } // namespace morvane

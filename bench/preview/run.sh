@@ -5,29 +5,36 @@
 #   - the preview process's CPU time per frame against a bare program that only paints frames
 #     of the same size from memory into a window, over the same 20 s (goal <= 1.5x).
 # Both are measured the same way, from /proc, after 2 s of warming up.
-# Usage: bench/preview/run.sh   (MORVANE_BENCH_BUILD_DIR picks the build folder)
+# Usage: bench/preview/run.sh   (builds the preview and the stand-in in build/, as ./run.sh does,
+# or in MORVANE_BUILD_DIR; an optimised build type is wanted, RelWithDebInfo is the default)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
-build="${MORVANE_BENCH_BUILD_DIR:-$root/build-bench}"
+build="${MORVANE_BUILD_DIR:-$root/build}"
 seconds=20
 warmup=2
 
 if [[ "${1:-}" != "--inner" ]]; then
     command -v xvfb-run >/dev/null || { echo "needs xvfb-run (Debian package xvfb)" >&2; exit 1; }
-    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+    [[ -f "$build/CMakeCache.txt" ]] ||
+        cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
     cmake --build "$build" -j2 --target morvane-preview standin_avisynth >/dev/null
-    cmake -S "$root/bench/preview" -B "$build/bareplayer" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-    cmake --build "$build/bareplayer" -j2 >/dev/null
-    exec xvfb-run -a -s "-screen 0 2048x1536x24" "$0" --inner
+    MORVANE_BENCH_WORK="$(mktemp -d)"
+    export MORVANE_BENCH_WORK
+    trap 'rm -rf "$MORVANE_BENCH_WORK"' EXIT
+    g++ -std=c++20 -O2 -fPIC "$root/bench/preview/bareplayer.cpp" -o "$MORVANE_BENCH_WORK/bare" \
+        $(pkg-config --cflags --libs Qt6Gui)
+    echo "build: $(grep -m1 '^CMAKE_BUILD_TYPE' "$build/CMakeCache.txt" | cut -d= -f2)," \
+        "$seconds s of playing each, after $warmup s"
+    xvfb-run -a -s "-screen 0 2560x1600x24" "$0" --inner
+    exit
 fi
 
 export QT_QPA_PLATFORM=xcb
 preview="$build/bin/morvane-preview"
-bare="$build/bareplayer/bareplayer"
+work="$MORVANE_BENCH_WORK"
+bare="$work/bare"
 export AVISYNTH_LIBRARY
 AVISYNTH_LIBRARY="$(find "$build/tests" -name 'libstandin_avisynth.so' | head -n 1)"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
 
 # User plus system CPU time of a process, in clock ticks.
 cpu_ticks() { awk '{ sub(/^.*\) /, ""); print $12 + $13 }' "/proc/$1/stat"; }

@@ -31,7 +31,9 @@ void fill(QWidget* page, const Counts& c, const QStringList& texts)
 {
     int n = 0;
     auto next = [&] { return texts.at(n++ % texts.size()); };
-    auto at = [](QWidget* w, int i) { w->setGeometry(8 + (i % 6) * 75, 40 + (i / 6) * 26, 70, 23); };
+    auto at = [](QWidget* w, int i) {
+        w->setGeometry(8 + (i % 6) * 75, 40 + (i / 6) * 26, 70, 23);
+    };
     int i = 0;
     for (int k = 0; k < c.groups; ++k)
         at(new QGroupBox(next(), page), i++);
@@ -56,14 +58,17 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     const QStringList texts = {
-        QStringLiteral("挂载方式"), QStringLiteral("帧率"), QStringLiteral("颜色环境"),
-        QStringLiteral("裁剪(数字必须为偶数)"), QStringLiteral("调整宽高比"),
-        QStringLiteral("添加字幕（srt、ssa、ass、等）"), QStringLiteral("字幕1"),
-        QStringLiteral("视频"), QStringLiteral("查视频信息"), QStringLiteral("锐化滤镜"),
-        QStringLiteral("降噪滤镜"), QStringLiteral("再添加一个"), QStringLiteral("综合滤镜"),
-        QStringLiteral("段落截取-计算器"), QStringLiteral("输入开始时间"), QStringLiteral("小时"),
-        QStringLiteral("分钟"), QStringLiteral("秒钟"), QStringLiteral("总秒数"),
-        QStringLiteral("所取帧数"), QStringLiteral("清空所有计算"), QStringLiteral("默认值：")};
+        QStringLiteral("挂载方式"),     QStringLiteral("帧率"),
+        QStringLiteral("颜色环境"),     QStringLiteral("裁剪(数字必须为偶数)"),
+        QStringLiteral("调整宽高比"),   QStringLiteral("添加字幕（srt、ssa、ass、等）"),
+        QStringLiteral("字幕1"),        QStringLiteral("视频"),
+        QStringLiteral("查视频信息"),   QStringLiteral("锐化滤镜"),
+        QStringLiteral("降噪滤镜"),     QStringLiteral("再添加一个"),
+        QStringLiteral("综合滤镜"),     QStringLiteral("段落截取-计算器"),
+        QStringLiteral("输入开始时间"), QStringLiteral("小时"),
+        QStringLiteral("分钟"),         QStringLiteral("秒钟"),
+        QStringLiteral("总秒数"),       QStringLiteral("所取帧数"),
+        QStringLiteral("清空所有计算"), QStringLiteral("默认值：")};
 
     QWidget window;
     window.setFixedSize(794, 551);
@@ -71,8 +76,11 @@ int main(int argc, char* argv[])
     tabs->setGeometry(0, 0, 480, 555);
     QFont header = cjk(QStringLiteral("方正启体简体"), 16);
     tabs->tabBar()->setFont(header);
-    const Counts pages[] = {{13, 6, 3, 7, 4, 4}, {13, 1, 0, 3, 4, 2}, {18, 2, 1, 5, 2, 21},
-                            {1, 0, 0, 0, 0, 4}, {1, 2, 0, 0, 0, 4}};
+    const Counts pages[] = {{13, 6, 3, 7, 4, 4},
+                            {13, 1, 0, 3, 4, 2},
+                            {18, 2, 1, 5, 2, 21},
+                            {1, 0, 0, 0, 0, 4},
+                            {1, 2, 0, 0, 0, 4}};
     const char* captions[] = {" 主要 ", " 滤镜 ", " 其他 ", " 帮助 ", " 关于 "};
     for (int p = 0; p < 5; ++p) {
         auto* page = new QWidget;

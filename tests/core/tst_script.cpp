@@ -57,14 +57,15 @@ void TestScript::workedExampleByteForByte()
 {
     const GeneratedScript g = composeScript(workedExample());
     const QString expected =
-        header + QStringLiteral("\r\n"
-                                "DirectShowSource(\"E:\\video\\clip.avi\",23.976,convertFPS=True)\r\n"
-                                "ConvertToYV12()\r\n"
-                                "crop(8,0,-8,-0)\r\n"
-                                "LanczosResize(640,480)\r\n"
-                                "TextSub(\"E:\\video\\clip.ass\")\r\n"
-                                "\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n"
-                                "Levels(0,1.4,255,0,255) \r\n");
+        header +
+        QStringLiteral("\r\n"
+                       "DirectShowSource(\"E:\\video\\clip.avi\",23.976,convertFPS=True)\r\n"
+                       "ConvertToYV12()\r\n"
+                       "crop(8,0,-8,-0)\r\n"
+                       "LanczosResize(640,480)\r\n"
+                       "TextSub(\"E:\\video\\clip.ass\")\r\n"
+                       "\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n"
+                       "Levels(0,1.4,255,0,255) \r\n");
     QCOMPARE(g.text, expected);
     QCOMPARE(g.pluginHeader, header);
     QCOMPARE(toCodePage(g.text).size(), 384);
@@ -75,8 +76,9 @@ void TestScript::initialFormScript()
 {
     const GeneratedScript g = composeScript(initialForm());
     // Thirteen empty filter lines follow the colour space, the last without a line end.
-    QCOMPARE(g.text, header + QStringLiteral("\r\nDirectShowSource(\"\",convertFPS=True)\r\n"
-                                             "ConvertToYV12()") +
+    QCOMPARE(g.text, header +
+                         QStringLiteral("\r\nDirectShowSource(\"\",convertFPS=True)\r\n"
+                                        "ConvertToYV12()") +
                          QStringLiteral("\r\n").repeated(13));
     QCOMPARE(g.text.split(QStringLiteral("\r\n")).size(), 22);
 }
@@ -92,8 +94,9 @@ void TestScript::lineEight_data()
     const QString dss = QStringLiteral("DirectShowSource");
     QTest::newRow("keep rate") << 0 << dss << 0 << "不改变帧率"
                                << "DirectShowSource(\"E:\\video\\clip.avi\",convertFPS=True)";
-    QTest::newRow("typed 30, no item") << 0 << dss << -1 << "30"
-                                       << "DirectShowSource(\"E:\\video\\clip.avi\",30,convertFPS=True)";
+    QTest::newRow("typed 30, no item")
+        << 0 << dss << -1 << "30"
+        << "DirectShowSource(\"E:\\video\\clip.avi\",30,convertFPS=True)";
     QTest::newRow("prompt item untyped")
         << 0 << dss << 4 << "自己填写帧率"
         << "DirectShowSource(\"E:\\video\\clip.avi\",自己填写帧率,convertFPS=True)";
@@ -138,7 +141,8 @@ void TestScript::piecesWithLineBreaksAddLines()
     s.videoPath = QStringLiteral("a\"b\r\nc");
     s.subtitle2 = QStringLiteral("TextSub(\"x\r\ny\r\n\")");
     const QString text = composeScript(s).text;
-    QVERIFY(text.contains(QStringLiteral("DirectShowSource(\"a\"b\r\nc\",23.976,convertFPS=True)")));
+    QVERIFY(
+        text.contains(QStringLiteral("DirectShowSource(\"a\"b\r\nc\",23.976,convertFPS=True)")));
     QCOMPARE(text.split(QStringLiteral("\r\n")).size(), 22 + 3);
 }
 

@@ -280,6 +280,52 @@ bool writeAll(const QString& path, const QByteArray& bytes)
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
+// Where Windows keeps its own programs: the real folder on Windows; elsewhere wine's, when a wine
+// prefix is there (WINEPREFIX, or the default one).
+QString windowsSystemFolder()
+{
+#ifdef Q_OS_WIN
+    return qEnvironmentVariable("SystemRoot") + u"/system32"_qs;
+#else
+    QString prefix = qEnvironmentVariable("WINEPREFIX");
+    if (prefix.isEmpty())
+        prefix = QDir::homePath() + u"/.wine"_qs;
+    return prefix + u"/drive_c/windows/system32"_qs;
+#endif
+}
+
+// Why the bytes are not a standard icon file, or nothing: the header, a directory whose images
+// all lie inside the file, each image a PNG or a bitmap whose header gives the directory entry's
+// width and twice its height (picture and mask).
+QString icoProblem(const QByteArray& ico)
+{
+    const auto* data = reinterpret_cast<const uchar*>(ico.constData());
+    if (ico.size() < 6 || qFromLittleEndian<quint16>(data) != 0 ||
+        qFromLittleEndian<quint16>(data + 2) != 1)
+        return u"no icon file header"_qs;
+    const int count = qFromLittleEndian<quint16>(data + 4);
+    if (count == 0 || ico.size() < 6 + 16 * count)
+        return u"no or truncated directory"_qs;
+    for (int i = 0; i < count; ++i) {
+        const uchar* entry = data + 6 + 16 * i;
+        const quint32 size = qFromLittleEndian<quint32>(entry + 8);
+        const quint32 offset = qFromLittleEndian<quint32>(entry + 12);
+        if (size < 40 || offset > quint64(ico.size()) || size > ico.size() - offset)
+            return u"image %1 outside the file"_qs.arg(i);
+        const QByteArray image = ico.mid(offset, size);
+        if (image.startsWith("\x89PNG"))
+            continue;
+        const auto* header = reinterpret_cast<const uchar*>(image.constData());
+        const qint32 width = entry[0] ? entry[0] : 256;
+        const qint32 height = entry[1] ? entry[1] : 256;
+        if (qFromLittleEndian<quint32>(header) != 40 ||
+            qFromLittleEndian<qint32>(header + 4) != width ||
+            qFromLittleEndian<qint32>(header + 8) != 2 * height)
+            return u"image %1 is neither a PNG nor a %2x%3 bitmap"_qs.arg(i).arg(width).arg(height);
+    }
+    return {};
+}
+
 } // namespace
 
 class TestIconExtract : public QObject
@@ -302,6 +348,8 @@ private slots:
     void writesTarget();
     void unwritableTargetGivesFalse_data();
     void unwritableTargetGivesFalse();
+    void windowsOwnPrograms_data();
+    void windowsOwnPrograms();
 };
 
 void TestIconExtract::firstGroup_data()
@@ -611,6 +659,35 @@ void TestIconExtract::unwritableTargetGivesFalse()
     QVERIFY(!QFile::exists(folder.filePath(u"no folder"_qs)));
     QVERIFY(!extractIconToFile(folder.filePath(u"missing.exe"_qs), folder.filePath(u"y.ico"_qs)));
     QVERIFY(!QFile::exists(folder.filePath(u"y.ico"_qs)));
+}
+
+void TestIconExtract::windowsOwnPrograms_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("notepad.exe") << u"notepad.exe"_qs;
+    QTest::newRow("winecfg.exe") << u"winecfg.exe"_qs; // wine's only
+    QTest::newRow("shell32.dll") << u"shell32.dll"_qs;
+}
+
+// Real program files, as the compiler and resource tools of Windows lay them out.
+void TestIconExtract::windowsOwnPrograms()
+{
+    QFETCH(QString, name);
+
+    const QString source = windowsSystemFolder() + u'/' + name;
+    if (!QFileInfo(source).isFile())
+        QSKIP(qPrintable(u"no "_qs + QDir::toNativeSeparators(source) + u" on this machine"_qs));
+
+    const QByteArray icon = extractIcon(readAll(source), source);
+    QVERIFY2(!icon.isEmpty(), "no icon found");
+    QVERIFY2(icoProblem(icon).isEmpty(), qPrintable(icoProblem(icon)));
+    QCOMPARE(extractIcon(icon, u"x.ico"_qs), icon);
+
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString target = folder.filePath(u"播放器图标.ico"_qs);
+    QVERIFY(extractIconToFile(source, target));
+    QCOMPARE(readAll(target), icon);
 }
 
 QTEST_GUILESS_MAIN(TestIconExtract)

@@ -79,6 +79,31 @@ QStringList splitWindowsCommandLine(const QString& line)
 
 const QString kAwkward = u"say \"hi\" -x C:\\dir\\ \\\\server\\\" tab\there\nline\r\n한글 😀"_qs;
 
+#ifdef Q_OS_WIN
+// A copy of a real program that writes its argument count and arguments, each ending in NUL, to
+// the file named in its environment; the name has a space and a non-ASCII letter.
+QString writeFakeProgram(const QString& folder, const QString& outputPath)
+{
+    const QString path = folder + u"/fake program ü.exe"_qs;
+    if (!QFile::copy(QStringLiteral(MORVANE_ARGUMENT_WRITER), path))
+        return {};
+    qputenv("MORVANE_ARGUMENTS_FILE", QDir::toNativeSeparators(outputPath).toUtf8());
+    return path;
+}
+
+// A file whose name says program but whose bytes are text.
+bool makeNotAProgram(const QString& program)
+{
+    QFile file(program);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           file.write("not a program\n") > 0;
+}
+
+QString decodeArgument(const QByteArray& bytes)
+{
+    return QString::fromUtf8(bytes);
+}
+#else
 // A shell script that writes its argument count and arguments, each ending in NUL, to a file.
 QString writeFakeProgram(const QString& folder, const QString& outputPath)
 {
@@ -94,6 +119,17 @@ QString writeFakeProgram(const QString& folder, const QString& outputPath)
                           QFileDevice::ExeOther);
     return path;
 }
+
+bool makeNotAProgram(const QString& program)
+{
+    return QFile::setPermissions(program, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+QString decodeArgument(const QByteArray& bytes)
+{
+    return QFile::decodeName(bytes);
+}
+#endif
 
 } // namespace
 
@@ -157,9 +193,6 @@ void TestProcess::argumentArrivesWhole_data()
 
 void TestProcess::argumentArrivesWhole()
 {
-#ifndef Q_OS_UNIX
-    QSKIP("The fake programs are shell scripts.");
-#endif
     QFETCH(QString, argument);
 
     QTemporaryDir folder;
@@ -175,7 +208,7 @@ void TestProcess::argumentArrivesWhole()
     QList<QByteArray> fields = file.readAll().split('\0');
     QCOMPARE(fields.takeLast(), QByteArray()); // every field ends in NUL
     QCOMPARE(fields.value(0), QByteArray("1"));
-    QCOMPARE(QFile::decodeName(fields.value(1)), argument);
+    QCOMPARE(decodeArgument(fields.value(1)), argument);
 }
 
 void TestProcess::refusesWhatCannotStart_data()
@@ -191,9 +224,6 @@ void TestProcess::refusesWhatCannotStart_data()
 
 void TestProcess::refusesWhatCannotStart()
 {
-#ifndef Q_OS_UNIX
-    QSKIP("The fake programs are shell scripts.");
-#endif
     QFETCH(QString, kind);
 
     QTemporaryDir folder;
@@ -204,7 +234,7 @@ void TestProcess::refusesWhatCannotStart()
     if (kind == u"missing") {
         program = folder.filePath(u"no such program"_qs);
     } else if (kind == u"plain file") {
-        QVERIFY(QFile::setPermissions(program, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        QVERIFY(makeNotAProgram(program));
     } else if (kind == u"folder") {
         program = folder.filePath(u"a folder"_qs);
         QVERIFY(QDir().mkpath(program));

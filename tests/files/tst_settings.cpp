@@ -46,6 +46,8 @@ private slots:
     void write();
     void settingsFileSpelling_data();
     void settingsFileSpelling();
+    void settingsFileIgnoresCase_data();
+    void settingsFileIgnoresCase();
     void folderInsteadOfFile();
     void unwritable_data();
     void unwritable();
@@ -243,6 +245,34 @@ void TstSettings::settingsFileSpelling()
         if (name != expected)
             QCOMPARE(contents(dir.filePath(name)), fileBytes(name));
     }
+}
+
+void TstSettings::settingsFileIgnoresCase_data()
+{
+    QTest::addColumn<QString>("onDisk");
+    QTest::newRow("exact") << QStringLiteral("配置.ini");
+    QTest::newRow("upper case") << QStringLiteral("配置.INI");
+    QTest::newRow("mixed case") << QStringLiteral("配置.iNi");
+}
+
+// Windows: the one spelling on disk, whatever its letter case, is the file read and written.
+void TstSettings::settingsFileIgnoresCase()
+{
+#ifndef Q_OS_WIN
+    QSKIP("only Windows ignores letter case in file names; settingsFileSpelling has the rule here");
+#endif
+    QFETCH(QString, onDisk);
+
+    QTemporaryDir dir;
+    QVERIFY(
+        put(dir.filePath(onDisk), toCodePage(u"[播放器设置]\r\n播放器地址=" + onDisk + u"\r\n")));
+
+    const QString file = paths::settings(dir.path());
+    QCOMPARE(file, dir.path() + u'\\' + u"配置.ini");
+    QCOMPARE(readSetting(file, playerSection, playerKey), onDisk);
+    QVERIFY(writeSetting(file, playerSection, playerKey, QStringLiteral("written")));
+    QCOMPARE(readSetting(dir.filePath(onDisk), playerSection, playerKey), u"written");
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 1);
 }
 
 void TstSettings::folderInsteadOfFile()

@@ -1,11 +1,10 @@
-#include "windowfixture.h"
-
 #include "core/codepage.h"
 #include "files/programfolder.h"
 #include "files/settings.h"
 #include "ui/droptarget.h"
 #include "ui/scriptpane.h"
 #include "ui/textbox.h"
+#include "windowfixture.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -121,14 +120,15 @@ void TestMainWindow::cleanup()
 void TestMainWindow::initialState()
 {
     QCOMPARE(w->findChild<QComboBox*>("组合框1")->currentText(), QStringLiteral("不改变帧率"));
-    QCOMPARE(w->findChild<QComboBox*>("组合框4")->currentText(), QStringLiteral("DirectShowSource"));
+    QCOMPARE(w->findChild<QComboBox*>("组合框4")->currentText(),
+             QStringLiteral("DirectShowSource"));
     QCOMPARE(w->findChild<QComboBox*>("组合框2")->currentText(), QStringLiteral("ConvertToYV12"));
     auto* calcRate = w->findChild<QComboBox*>("组合框3");
     QCOMPARE(calcRate->currentText(), QStringLiteral("23.976"));
     QCOMPARE(calcRate->currentIndex(), -1);
 
-    const QStringList disabled = {"按钮3", "按钮8", "按钮9", "按钮10", "按钮之视频信息", "按钮12",
-                                  "按钮7", "按钮11", "按钮详细预览播放", "按钮4"};
+    const QStringList disabled = {"按钮3",  "按钮8", "按钮9",  "按钮10",           "按钮之视频信息",
+                                  "按钮12", "按钮7", "按钮11", "按钮详细预览播放", "按钮4"};
     for (auto* button : w->findChildren<QPushButton*>())
         QCOMPARE(button->isEnabled(), !disabled.contains(button->objectName()));
 
@@ -295,15 +295,33 @@ void TestMainWindow::focusLossRewrites_data()
     QTest::addColumn<QString>("shown");
 
     // 编辑框6 is an integer input of crop, 编辑框52 a decimal input of Tweak.
-    QTest::newRow("integer tail dropped") << "编辑框6" << "12abc" << "12";
-    QTest::newRow("integer no number") << "编辑框6" << "abc" << "";
-    QTest::newRow("integer leading zeros") << "编辑框6" << "007" << "7";
-    QTest::newRow("integer clamped") << "编辑框6" << "99999999999" << "2147483647";
-    QTest::newRow("integer clamped low") << "编辑框6" << "-99999999999" << "-2147483648";
-    QTest::newRow("decimal six digits") << "编辑框52" << "1.23456789" << "1.23457";
-    QTest::newRow("decimal exponent form") << "编辑框52" << "1234567" << "1.23457e+006";
-    QTest::newRow("decimal zero empties") << "编辑框52" << "0.0" << "";
-    QTest::newRow("decimal padded") << "编辑框52" << "00.50" << "0.5";
+    QTest::newRow("integer tail dropped") << "编辑框6"
+                                          << "12abc"
+                                          << "12";
+    QTest::newRow("integer no number") << "编辑框6"
+                                       << "abc"
+                                       << "";
+    QTest::newRow("integer leading zeros") << "编辑框6"
+                                           << "007"
+                                           << "7";
+    QTest::newRow("integer clamped") << "编辑框6"
+                                     << "99999999999"
+                                     << "2147483647";
+    QTest::newRow("integer clamped low") << "编辑框6"
+                                         << "-99999999999"
+                                         << "-2147483648";
+    QTest::newRow("decimal six digits") << "编辑框52"
+                                        << "1.23456789"
+                                        << "1.23457";
+    QTest::newRow("decimal exponent form") << "编辑框52"
+                                           << "1234567"
+                                           << "1.23457e+006";
+    QTest::newRow("decimal zero empties") << "编辑框52"
+                                          << "0.0"
+                                          << "";
+    QTest::newRow("decimal padded") << "编辑框52"
+                                    << "00.50"
+                                    << "0.5";
 }
 
 void TestMainWindow::focusLossRewrites()
@@ -347,7 +365,8 @@ void TestMainWindow::twoDroppedFiles()
     auto* row1 = f->find<TextBox>("编辑框2");
     QVERIFY(dropFiles(row1, {"/tmp/a b.srt", "/tmp/c.ass"}));
     QCOMPARE(row1->text(), QStringLiteral("/tmp/a b.srt\r\n/tmp/c.ass\r\n"));
-    QCOMPARE(w->shared().subtitleFragment1, QStringLiteral("TextSub(\"/tmp/a b.srt\r\n/tmp/c.ass\r\n\")"));
+    QCOMPARE(w->shared().subtitleFragment1,
+             QStringLiteral("TextSub(\"/tmp/a b.srt\r\n/tmp/c.ass\r\n\")"));
 }
 
 void TestMainWindow::refusedDropChangesNothing()
@@ -373,7 +392,8 @@ void TestMainWindow::pickerWritesEachTimeAndCancelDoesNothing()
     click(w->findChild<QCheckBox*>("选择框4"));
     auto* row2 = f->find<TextBox>("编辑框18");
     QSignalSpy changes(row2, &TextBox::changed);
-    f->answers << "D:\\sub\\a.ass" << "D:\\sub\\a.ass";
+    f->answers << "D:\\sub\\a.ass"
+               << "D:\\sub\\a.ass";
     click(w->findChild<QPushButton*>("按钮8"));
     click(w->findChild<QPushButton*>("按钮8"));
     QCOMPARE(changes.size(), 2);
@@ -435,7 +455,8 @@ void TestMainWindow::calculatorAndReset()
 
     w->findChild<QComboBox*>("组合框3")->setEditText("25.000");
     click(w->findChild<QPushButton*>("按钮13"));
-    for (const char* name : {"编辑框34", "编辑框35", "编辑框36", "编辑框39", "编辑框40", "编辑框41"})
+    for (const char* name :
+         {"编辑框34", "编辑框35", "编辑框36", "编辑框39", "编辑框40", "编辑框41"})
         QCOMPARE(f->find<TextBox>(name)->text(), QStringLiteral("0"));
     for (const char* name : {"编辑框37", "编辑框38", "编辑框42", "编辑框44", "编辑框43"})
         QCOMPARE(f->find<TextBox>(name)->text(), QString());

@@ -1,9 +1,8 @@
-#include "windowfixture.h"
-
 #include "core/codepage.h"
 #include "files/settings.h"
 #include "ui/droptarget.h"
 #include "ui/textbox.h"
+#include "windowfixture.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -140,8 +139,10 @@ void TestOutsidePrograms::mediaInfoMissingIsTold()
     clickButton("按钮2");
     clickButton("按钮之视频信息");
     QCOMPARE(f->messages.size(), 1);
-    QCOMPARE(f->messages[0].text,
-             QStringLiteral("调用 MediaInfo 失败，请检查MediaInfo文件夹下MediaInfo.exe程序有无存在或是损坏。"));
+    QCOMPARE(
+        f->messages[0].text,
+        QStringLiteral(
+            "调用 MediaInfo 失败，请检查MediaInfo文件夹下MediaInfo.exe程序有无存在或是损坏。"));
     QCOMPARE(f->messages[0].icon, MessageIcon::Information);
 }
 

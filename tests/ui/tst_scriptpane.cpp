@@ -1,14 +1,12 @@
-#include "windowfixture.h"
-
 #include "core/codepage.h"
 #include "ui/editorwindow.h"
 #include "ui/scriptpane.h"
+#include "windowfixture.h"
 
 #include <QFile>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
-
 #include <csignal>
 #include <sys/resource.h>
 
@@ -86,7 +84,8 @@ void TestScriptPane::typedLineBreaksReachFileAsCrLf()
     pane()->setFocus();
     QTest::keyClicks(pane(), "a");
     QTest::keyClick(pane(), Qt::Key_Return);
-    QTest::sendKeyEvent(QTest::Click, pane(), Qt::Key_unknown, QStringLiteral("中"), Qt::NoModifier);
+    QTest::sendKeyEvent(QTest::Click, pane(), Qt::Key_unknown, QStringLiteral("中"),
+                        Qt::NoModifier);
     QTest::keyClicks(pane(), "b");
     QCOMPARE(fileBytes(f->previewPath()), toCodePage(QStringLiteral("a\r\n中b")));
     QCOMPARE(f->window().shared().scriptText, QStringLiteral("a\r\n中b"));
@@ -130,7 +129,8 @@ void TestScriptPane::editorEditsReachPaneAndFile()
     QTest::mouseClick(button("按钮1生成AVS"), Qt::LeftButton);
     const QString generated = pane()->text();
     withEditor(pane(), [&](EditorWindow* editor, ScriptPane* box) {
-        QCOMPARE(editor->windowTitle(), QStringLiteral(" Morvane-脚本编辑框（双击编辑框中央停止音乐）"));
+        QCOMPARE(editor->windowTitle(),
+                 QStringLiteral(" Morvane-脚本编辑框（双击编辑框中央停止音乐）"));
         QCOMPARE(box->text(), generated);
         box->moveCursor(QTextCursor::End);
         QTest::keyClick(box, Qt::Key_Return);

@@ -172,14 +172,16 @@ MidiFacts readMidi(const QByteArray& data)
     return facts;
 }
 
-// A one-note tune of about the given length: quick to end by itself.
-QByteArray tinyTune(int milliseconds)
+enum class Sound { Note, Rest };
+
+// A tune of one note, or of one rest, of about the given length: quick to end by itself.
+QByteArray tinyTune(int milliseconds, Sound sound = Sound::Note)
 {
     // 480 ticks a quarter note at 120 beats a minute; at most 8 s, to fit two bytes.
     const int ticks = std::clamp(milliseconds * 960 / 1000, 128, 0x3FFF);
-    QByteArray track;
-    track += QByteArray::fromHex("00c000"); // piano
-    track += QByteArray::fromHex("00903c64");
+    const int on = sound == Sound::Note ? 0x64 : 0;   // a note-on of velocity 0 is a note-off
+    QByteArray track = QByteArray::fromHex("00c000"); // piano
+    track += QByteArray::fromHex("00903c") + static_cast<char>(on);
     track += static_cast<char>(0x80 | ticks >> 7); // the delta time, in two bytes
     track += static_cast<char>(ticks & 0x7F);
     track += QByteArray::fromHex("803c00");
@@ -302,6 +304,8 @@ private slots:
     void stopEndsPlayingTune();
     void stopWhileLoadingMeansNeverStarting();
     void newTuneReplacesOld();
+    void newTuneWhileLoadingIsTheOneThatPlays();
+    void noNoteRingsIntoTheNextTune();
     void stopWhenNothingPlaysDoesNothing();
     void unplayableTuneIsSilent_data();
     void unplayableTuneIsSilent();
@@ -477,6 +481,44 @@ void TunePlayerTest::newTuneReplacesOld()
     QVERIFY(player.isPlaying());
     QTRY_VERIFY_WITH_TIMEOUT(!player.isPlaying(), loadWait);
     QVERIFY2(settles(wav), "a tune still plays");
+}
+
+void TunePlayerTest::newTuneWhileLoadingIsTheOneThatPlays()
+{
+    const QString wav = path(QStringLiteral("second.wav"));
+    QSemaphore loading;
+    QSemaphore goOn;
+    FluidOptions options = recordingTo(wav);
+    options.loaded = [&] {
+        loading.release();
+        goOn.tryAcquire(1, loadWait);
+    };
+    FluidTunePlayer player(options);
+    player.play(readAll(editorTune));
+    QVERIFY(loading.tryAcquire(1, loadWait));
+
+    player.play(readAll(song));
+    goOn.release(2); // the first tune is dropped, the second goes through the same gate
+
+    QTRY_VERIFY_WITH_TIMEOUT(fileSize(wav) > 44100 * 2, loadWait);
+    QVERIFY2(player.isPlaying(), "the dropped tune's end was taken for the new one's");
+}
+
+void TunePlayerTest::noNoteRingsIntoTheNextTune()
+{
+    const QString wav = path(QStringLiteral("next.wav"));
+    FluidTunePlayer player(recordingTo(wav));
+    player.play(readAll(editorTune));
+    QTRY_VERIFY_WITH_TIMEOUT(fileSize(wav) > 44100 * 4 * 2, loadWait); // well into the tune
+    player.stop();
+
+    // The next tune is a rest: whatever sounds now was left over from the first one.
+    player.play(tinyTune(1000, Sound::Rest));
+    QTRY_VERIFY_WITH_TIMEOUT(!player.isPlaying(), loadWait);
+    QVERIFY(settles(wav));
+    const auto wave = readWave(wav);
+    QVERIFY(wave && wave->seconds() > 0.5);
+    QVERIFY2(wave->peak() <= 2, qPrintable(QString::number(wave->peak())));
 }
 
 void TunePlayerTest::stopWhenNothingPlaysDoesNothing()

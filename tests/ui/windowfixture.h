@@ -8,7 +8,6 @@
 #include <QList>
 #include <QStringList>
 #include <QTemporaryDir>
-
 #include <memory>
 
 // A main window on a temporary program folder, with message boxes and file dialogs replaced by
@@ -51,7 +50,9 @@ public:
         QDir(m_folder.path()).mkdir(QStringLiteral("临时文件"));
         services.programFolder = QDir::toNativeSeparators(m_folder.path());
         services.message = [this](const QString& text, morvane::MessageIcon icon,
-                                  const QString& title) { messages.append({text, icon, title}); };
+                                  const QString& title) {
+            messages.append({text, icon, title});
+        };
         services.chooseFile = [this](const morvane::FileRequest& request) {
             requests.append(request);
             return answers.isEmpty() ? QString() : answers.takeFirst();

@@ -127,21 +127,21 @@ bool AvsScript::checkVideo(QString* error) const
     return false;
 }
 
-QImage AvsScript::frame(int n, QString* error) const
+bool AvsScript::frame(int n, QImage* picture, QString* error) const
 {
     AVS_VideoFrame* videoFrame = m_clip ? m_api.getFrame(m_clip, n) : nullptr;
     if (!videoFrame) {
         const char* failure = m_clip ? m_api.clipGetError(m_clip) : nullptr;
         *error = message(failure, "AviSynth gave no frame");
-        return {};
+        return false;
     }
-    QImage image =
-        imageFromBottomUpRgb32(m_api.getReadPtr(videoFrame, avsDefaultPlane), m_info.width,
-                               m_info.height, m_api.getPitch(videoFrame, avsDefaultPlane));
+    const bool read =
+        readBottomUpRgb32(m_api.getReadPtr(videoFrame, avsDefaultPlane), m_info.width,
+                          m_info.height, m_api.getPitch(videoFrame, avsDefaultPlane), picture);
     m_api.releaseVideoFrame(videoFrame);
-    if (image.isNull())
+    if (!read)
         *error = QStringLiteral("AviSynth gave a frame of a size that makes no sense");
-    return image;
+    return read;
 }
 
 void AvsScript::releaseClip()

@@ -21,8 +21,8 @@ public:
 
     const AVS_VideoInfo& info() const { return m_info; }
 
-    // Frame n as a top-down picture; a null picture and the message when AviSynth fails.
-    QImage frame(int n, QString* error) const;
+    // Frame n into `picture` (see readBottomUpRgb32); false and the message when AviSynth fails.
+    bool frame(int n, QImage* picture, QString* error) const;
 
 private:
     bool openClip(const QString& path, QString* error);

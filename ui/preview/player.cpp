@@ -75,6 +75,7 @@ void Player::close()
         m_window.release()->deleteLater();
     }
     m_script.reset();
+    m_spare = QImage();
     m_mode = Mode::None;
     m_frame = -1;
     m_framesDue = 0;
@@ -115,13 +116,12 @@ void Player::show(int frame, bool due)
 {
     m_frame = frame;
     QString error;
-    const QImage picture = m_script->frame(frame, &error);
-    if (picture.isNull()) {
-        // The frame stays what it was; the message is for whoever reads the log.
+    if (!m_script->frame(frame, &m_spare, &error)) {
+        // The picture stays what it was; the message is for whoever reads the log.
         std::fprintf(stderr, "morvane-preview: frame %d: %s\n", frame, qPrintable(error));
         return;
     }
-    m_window->setPicture(picture, due);
+    m_spare = m_window->swapPicture(std::move(m_spare), due);
 }
 
 } // namespace morvane::preview

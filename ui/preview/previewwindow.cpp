@@ -18,11 +18,12 @@ PreviewWindow::PreviewWindow(const QString& title, QSize pictureSize)
     resize(size.expandedTo(QSize(16, 16)));
 }
 
-void PreviewWindow::setPicture(const QImage& picture, bool due)
+QImage PreviewWindow::swapPicture(QImage picture, bool due)
 {
-    m_picture = picture;
+    std::swap(m_picture, picture);
     m_dueUnpainted = due;
     update();
+    return picture;
 }
 
 void PreviewWindow::paintEvent(QPaintEvent*)

@@ -13,8 +13,9 @@ class PreviewWindow : public QRasterWindow
 public:
     PreviewWindow(const QString& title, QSize pictureSize);
 
-    // `due` marks a picture shown as playing reaches it; those are counted once painted.
-    void setPicture(const QImage& picture, bool due);
+    // Shows `picture` and gives back the one shown before, to be filled again. `due` marks a
+    // picture shown as playing reaches it; those are counted once painted.
+    QImage swapPicture(QImage picture, bool due);
     const QImage& picture() const { return m_picture; }
     qint64 duePicturesShown() const { return m_duePicturesShown; }
 

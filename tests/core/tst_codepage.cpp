@@ -1,0 +1,46 @@
+#include "core/codepage.h"
+
+#include <QTest>
+
+using namespace morvane;
+
+// The bytes every platform must write for text that GBK holds: Qt's GB18030 codec where Qt has
+// one, the Windows code page where it has not (a Qt built without ICU).
+class TestCodePage : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void knownBytes_data();
+    void knownBytes();
+};
+
+void TestCodePage::knownBytes_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("bytes");
+
+    QTest::newRow("中文") << u"中文"_qs << QByteArray::fromHex("d6d0cec4");
+    QTest::newRow("settings name") << u"配置.ini"_qs << QByteArray::fromHex("c5e4d6c32e696e69");
+    QTest::newRow("script line with path")
+        << u"LoadPlugin(\"D:\\工具\\LP\\UnDot.dll\")\r\n#加载降噪滤镜"_qs
+        << QByteArray("LoadPlugin(\"D:\\") + QByteArray::fromHex("b9a4bedf") +
+               QByteArray("\\LP\\UnDot.dll\")\r\n#") +
+               QByteArray::fromHex("bcd3d4d8bdb5d4ebc2cbbeb5");
+    QTest::newRow("full-width brackets")
+        << u"（.d2v）"_qs << QByteArray::fromHex("a3a82e643276a3a9");
+    QTest::newRow("ascii") << u"ConvertToYV12()"_qs << QByteArray("ConvertToYV12()");
+    QTest::newRow("empty") << QString() << QByteArray();
+}
+
+void TestCodePage::knownBytes()
+{
+    QFETCH(QString, text);
+    QFETCH(QByteArray, bytes);
+
+    QCOMPARE(toCodePage(text).toHex(' '), bytes.toHex(' '));
+    QCOMPARE(fromCodePage(bytes), text);
+}
+
+QTEST_APPLESS_MAIN(TestCodePage)
+#include "tst_codepage.moc"

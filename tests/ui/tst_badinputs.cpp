@@ -1,0 +1,618 @@
+// The program on inputs it was never meant to get: odd and overlong paths, a program folder it
+// cannot write, broken settings files, huge scripts, many files at once, hostile player files, a
+// full disk. Whatever happens, it must not crash, must say so where it shows messages at all, and
+// must not lose what was already saved. docs/reliability.md lists these cases with their outcome.
+#include "windowfixture.h"
+
+#include "core/codepage.h"
+#include "files/programfolder.h"
+#include "files/settings.h"
+#include "ui/scriptpane.h"
+#include "ui/textbox.h"
+
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMimeData>
+#include <QProcess>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QStandardPaths>
+#include <QTest>
+#include <QUrl>
+
+#include <csignal>
+#include <cstdio>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace morvane;
+
+namespace {
+
+const QString previewFailure =
+    QStringLiteral("生产AVS成功，但写出失败，检查 临时文件 这个文件夹是否存在，并可写入数据");
+const QString playFailure = QStringLiteral("播放失败 播放器地址 和 预览用.avs 无误？……");
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+bool setMode(const QString& path, mode_t mode)
+{
+    return ::chmod(QFile::encodeName(path).constData(), mode) == 0;
+}
+
+// A stand-in player that writes each argument it gets, followed by a separator line.
+void writeFakeProgram(const QString& path, const QString& argsFile)
+{
+    QVERIFY(writeFile(path, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n--\\n' \"$a\"; done > '" +
+                                argsFile.toUtf8() + "'\n"));
+    QVERIFY(setMode(path, 0755));
+}
+
+QStringList argumentsWritten(const QString& argsFile)
+{
+    QFile file(argsFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QStringList args = QString::fromUtf8(file.readAll()).split(QStringLiteral("\n--\n"));
+    args.removeLast();
+    return args;
+}
+
+bool dropFiles(QWidget* target, const QStringList& paths)
+{
+    QMimeData mime;
+    QList<QUrl> urls;
+    for (const QString& path : paths)
+        urls << QUrl::fromLocalFile(path);
+    mime.setUrls(urls);
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    if (!enter.isAccepted())
+        return false;
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    return drop.isAccepted();
+}
+
+QByteArray redIcon()
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImage image(32, 32, QImage::Format_ARGB32);
+    image.fill(Qt::red);
+    image.save(&buffer, "ICO");
+    return bytes;
+}
+
+// A disk that is full beyond `bytes`: longer writes fail, even for root. The signal that would
+// end the process is ignored, so writes just report the failure.
+class DiskFullAfter
+{
+public:
+    explicit DiskFullAfter(rlim_t bytes)
+    {
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &m_saved);
+        rlimit small = m_saved;
+        small.rlim_cur = bytes;
+        m_active = setrlimit(RLIMIT_FSIZE, &small) == 0;
+    }
+    ~DiskFullAfter()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_saved);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+    DiskFullAfter(const DiskFullAfter&) = delete;
+    DiskFullAfter& operator=(const DiskFullAfter&) = delete;
+
+    bool active() const { return m_active; }
+
+private:
+    rlimit m_saved{};
+    void (*m_oldHandler)(int) = nullptr;
+    bool m_active = false;
+};
+
+// --- Cases run as the user nobody ---------------------------------------------------------------
+//
+// Root ignores file permissions, so a case about a folder or file the program may not write runs
+// as nobody: the test program starts itself again through setpriv with the case's name and
+// folder, and the child prints what the window did (its messages and chosen player) for the
+// parent to check, one "kind<TAB>text" line each.
+
+constexpr char childFlag[] = "--bad-input-as-nobody";
+
+QString messageLine(const RecordedMessage& m)
+{
+    return QStringLiteral("message\t%1\t%2").arg(int(m.icon)).arg(m.text);
+}
+
+void clickIn(WindowFixture& f, const char* name)
+{
+    QTest::mouseClick(f.find<QPushButton>(name), Qt::LeftButton);
+}
+
+// The program folder is read-only to nobody and holds an earlier preview script.
+void readOnlyTempChild(WindowFixture& f)
+{
+    f.answers << f.services.programFolder + QStringLiteral("/saved.AVS");
+    clickIn(f, "按钮1生成AVS");
+    auto* pane = f.find<ScriptPane>("超级编辑框1");
+    pane->setFocus();
+    pane->moveCursor(QTextCursor::End);
+    QTest::keyClicks(pane, "#");
+    clickIn(f, "按钮6");
+}
+
+// The settings file is read-only to nobody; another player is chosen.
+void readOnlySettingsChild(WindowFixture& f, const QString& newPlayer)
+{
+    std::printf("restored\t%s\n", qUtf8Printable(f.window().shared().playerPath));
+    f.answers << newPlayer;
+    clickIn(f, "按钮设置播放器");
+    std::printf("player\t%s\n", qUtf8Printable(f.window().shared().playerPath));
+}
+
+int runChild(const QString& scenario, const QString& folder, const QString& extra)
+{
+    WindowFixture f;
+    f.services.programFolder = folder;
+    f.window().show();
+    if (scenario == u"temp")
+        readOnlyTempChild(f);
+    else if (scenario == u"settings")
+        readOnlySettingsChild(f, extra);
+    else
+        return 2;
+    for (const RecordedMessage& m : std::as_const(f.messages))
+        std::printf("%s\n", qUtf8Printable(messageLine(m)));
+    return 0;
+}
+
+// The build folder may be closed to nobody, so the child runs from a copy in an open folder.
+QString programNobodyCanRun()
+{
+    static QTemporaryDir folder;
+    static QString copy;
+    if (copy.isEmpty() && folder.isValid() && setMode(folder.path(), 0755)) {
+        const QString target = folder.filePath(QStringLiteral("child"));
+        if (QFile::copy(QCoreApplication::applicationFilePath(), target) && setMode(target, 0755))
+            copy = target;
+    }
+    return copy;
+}
+
+struct ChildRun
+{
+    bool skipped = false;
+    QString why;
+    QStringList lines;
+};
+
+ChildRun runAsNobody(const QString& scenario, const QString& folder, const QString& extra = {})
+{
+    QStringList command{QCoreApplication::applicationFilePath()};
+    if (geteuid() == 0) {
+        const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+        if (setpriv.isEmpty())
+            return {true, QStringLiteral("root without setpriv: permissions would not count"), {}};
+        command = {setpriv, QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                   QStringLiteral("--clear-groups"), programNobodyCanRun()};
+    }
+    QProcess child;
+    child.start(command.takeFirst(),
+                command + QStringList{QString::fromLatin1(childFlag), scenario, folder, extra});
+    if (!child.waitForFinished(120000) || child.exitStatus() != QProcess::NormalExit ||
+        child.exitCode() != 0)
+        return {false,
+                QStringLiteral("the child failed (exit %1): %2")
+                    .arg(child.exitCode())
+                    .arg(QString::fromLocal8Bit(child.readAllStandardError())),
+                {}};
+    QStringList lines = QString::fromUtf8(child.readAllStandardOutput()).split(u'\n');
+    lines.removeAll(QString());
+    return {false, {}, lines};
+}
+
+// Rewrites the first byte pattern found; the seed files come from tests/fuzz/corpus.
+QByteArray seedFile(const char* name)
+{
+    QByteArray bytes = fileBytes(QStringLiteral(MORVANE_FUZZ_CORPUS "/fuzz_iconextract/") +
+                                 QLatin1StringView(name));
+    return bytes.sliced(1); // the first byte only picks the name the fuzz target uses
+}
+
+} // namespace
+
+class TestBadInputs : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void oddPathsReachScriptVerbatim_data();
+    void oddPathsReachScriptVerbatim();
+    void oddFolderAndPlayer_data();
+    void oddFolderAndPlayer();
+    void overlongPlayerPath();
+    void previewWriteRefused_data();
+    void previewWriteRefused();
+    void readOnlyTempFolder();
+    void readOnlySettingsFile();
+    void garbageSettingsFile();
+    void fullDiskKeepsSettings();
+    void tenMegabyteScript();
+    void hundredFilesDropped();
+    void hostilePlayerFile_data();
+    void hostilePlayerFile();
+    void storedPlayerIsFolder();
+
+private:
+    template <class T> T* find(const char* name) { return f->find<T>(QString::fromUtf8(name)); }
+    void click(const char* name) { QTest::mouseClick(find<QPushButton>(name), Qt::LeftButton); }
+    ScriptPane* pane() { return find<ScriptPane>("超级编辑框1"); }
+    QString settingsFile() const { return f->folder() + QStringLiteral("/配置.ini"); }
+    QString iconFile() const { return f->folder() + QStringLiteral("/临时文件/播放器图标.ico"); }
+
+    std::unique_ptr<WindowFixture> f;
+    QString m_args;
+};
+
+void TestBadInputs::init()
+{
+    f = std::make_unique<WindowFixture>();
+    m_args = f->folder() + QStringLiteral("/args.txt");
+}
+
+void TestBadInputs::cleanup()
+{
+    f.reset();
+}
+
+void TestBadInputs::oddPathsReachScriptVerbatim_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::newRow("spaces") << QStringLiteral("D:\\my videos\\a  clip .avi");
+    QTest::newRow("quotes") << QStringLiteral("/v/\"quoted\" 'single'.avi");
+    QTest::newRow("line breaks") << QStringLiteral("/v/two\nlines\r\nthree\r.avi");
+    QTest::newRow("outside GBK") << QStringLiteral("/v/한국어 🎬 ñ ŉ.avi");
+    QTest::newRow("10000 characters")
+        << QStringLiteral("/v/") + QString(9993, u'長') + QStringLiteral(".avi");
+}
+
+// Generating writes every path into the script as it stands, and the bytes hold every character:
+// GB18030 has them all.
+void TestBadInputs::oddPathsReachScriptVerbatim()
+{
+    QFETCH(QString, path);
+    QCOMPARE(path.size() == 10000, QString(QTest::currentDataTag()) == u"10000 characters");
+    f->window();
+    QTest::mouseClick(find<QCheckBox>("选择框4"), Qt::LeftButton);
+    QTest::mouseClick(find<QCheckBox>("选择框5"), Qt::LeftButton);
+    for (const char* picker : {"按钮2", "按钮3", "按钮8", "按钮9", "按钮10"}) {
+        f->answers << path;
+        click(picker);
+    }
+    click("按钮1生成AVS");
+
+    const QByteArray written = fileBytes(f->previewPath());
+    QCOMPARE(written, toCodePage(pane()->text()));
+    const QString script = fromCodePage(written);
+    QCOMPARE(script, pane()->text());
+    QVERIFY(script.contains("DirectShowSource(\"" + path + "\",convertFPS=True)"));
+    QCOMPARE(script.count("TextSub(\"" + path + "\")"), 3);
+    QVERIFY(script.contains("VobSub(\"" + path + "\")"));
+    QVERIFY(f->messages.isEmpty());
+}
+
+void TestBadInputs::oddFolderAndPlayer_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("spaces") << QStringLiteral("Program Files (x86) / Morvane  3 ");
+    QTest::newRow("quotes") << QStringLiteral("\"quoted\" and 'single'");
+    QTest::newRow("line breaks") << QStringLiteral("two\nlines\r\nthree");
+    QTest::newRow("outside GBK") << QStringLiteral("한국어 🎬 ñ");
+}
+
+// A program folder and a player with such names: the script names the plug-ins by the folder as it
+// is, and the player gets the preview script's path as one whole argument.
+void TestBadInputs::oddFolderAndPlayer()
+{
+    QFETCH(QString, name);
+    const QString folder = f->folder() + u'/' + QString(name).replace(u'/', u'_');
+    QVERIFY(QDir().mkpath(folder + QStringLiteral("/临时文件")));
+    const QString player = folder + QStringLiteral("/player ") + QString(name).replace(u'/', u'_');
+    writeFakeProgram(player, m_args);
+    f->services.programFolder = folder;
+    f->answers << player;
+    click("按钮设置播放器");
+    QCOMPARE(f->window().shared().playerPath, player);
+
+    click("按钮1生成AVS");
+    const QString script = fromCodePage(fileBytes(paths::previewScript(folder)));
+    QVERIFY(script.startsWith("LoadPlugin(\"" + folder + "/LP/UnDot.dll\")\r\n"));
+    QVERIFY(script.contains("LoadPlugin(\"" + folder + "/LP/DGDecode.dll\")\r\n"));
+    click("按钮详细预览播放");
+    QTRY_COMPARE(argumentsWritten(m_args), QStringList{paths::previewScript(folder)});
+    QVERIFY(f->messages.isEmpty());
+}
+
+// No file can have a path this long here, so nothing can start; the choice is still kept whole.
+void TestBadInputs::overlongPlayerPath()
+{
+    const QString player = f->folder() + u'/' + QString(10000 - f->folder().size() - 1, u'p');
+    QCOMPARE(player.size(), 10000);
+    f->answers << player;
+    click("按钮设置播放器");
+    QCOMPARE(f->window().shared().playerPath, player);
+    QCOMPARE(readSetting(settingsFile(), playerSection, playerKey), player);
+    click("按钮1生成AVS");
+    click("按钮详细预览播放"); // a player that is not there is not started, as after it was removed
+    QVERIFY(f->messages.isEmpty());
+    QTest::qWait(100);
+    QVERIFY(!QFile::exists(m_args));
+    // At the next start a player that does not exist is forgotten.
+    MainWindow second(f->services);
+    QCOMPARE(second.shared().playerPath, QString());
+}
+
+void TestBadInputs::previewWriteRefused_data()
+{
+    QTest::addColumn<bool>("fullDisk");
+    QTest::newRow("预览用.AVS is a folder") << false;
+    QTest::newRow("disk full") << true;
+}
+
+// The preview script cannot be written: generating tells it (with the error icon after the
+// pane's own information), each edit tells it again, and the script stays in the pane.
+void TestBadInputs::previewWriteRefused()
+{
+    QFETCH(bool, fullDisk);
+    if (!fullDisk)
+        QVERIFY(QDir(f->folder()).mkpath(QStringLiteral("临时文件/预览用.AVS")));
+    f->window();
+    std::optional<DiskFullAfter> limit;
+    if (fullDisk) {
+        limit.emplace(100);
+        QVERIFY(limit->active());
+    }
+    click("按钮1生成AVS");
+    pane()->setFocus();
+    pane()->moveCursor(QTextCursor::End);
+    QTest::keyClicks(pane(), "#");
+    limit.reset();
+
+    QCOMPARE(f->messages.size(), 3);
+    QCOMPARE(f->messages[0].icon, MessageIcon::Information);
+    QCOMPARE(f->messages[1].icon, MessageIcon::Error);
+    QCOMPARE(f->messages[2].icon, MessageIcon::Information);
+    for (const RecordedMessage& m : std::as_const(f->messages))
+        QCOMPARE(m.text, previewFailure);
+    QVERIFY(pane()->text().startsWith(QStringLiteral("LoadPlugin(")));
+    QVERIFY(pane()->text().endsWith(u'#'));
+}
+
+void TestBadInputs::readOnlyTempFolder()
+{
+    const QString folder = f->folder();
+    const QString preview = f->previewPath();
+    QVERIFY(writeFile(preview, "Version()\r\n"));
+    for (const QString& path : {folder, folder + QStringLiteral("/临时文件")})
+        QVERIFY(setMode(path, 0755)); // nobody may look, but not write
+    QVERIFY(setMode(preview, 0644));
+
+    const ChildRun run = runAsNobody(QStringLiteral("temp"), folder);
+    if (run.skipped)
+        QSKIP(qPrintable(run.why));
+    QVERIFY2(run.why.isEmpty(), qPrintable(run.why));
+    const QString info = QString::number(int(MessageIcon::Information));
+    const QString error = QString::number(int(MessageIcon::Error));
+    const QString none = QString::number(int(MessageIcon::None));
+    const QStringList expected = {
+        "message\t" + info + '\t' + previewFailure,  // the pane, on generating
+        "message\t" + error + '\t' + previewFailure, // generating itself
+        "message\t" + info + '\t' + previewFailure,  // the keystroke
+        "message\t" + none + QStringLiteral("\t保存失败！"),
+    };
+    QCOMPARE(run.lines, expected);
+    QCOMPARE(fileBytes(preview), QByteArray("Version()\r\n"));
+    QVERIFY(!QFile::exists(folder + QStringLiteral("/saved.AVS")));
+}
+
+void TestBadInputs::readOnlySettingsFile()
+{
+    const QString folder = f->folder();
+    const QString first = folder + QStringLiteral("/first");
+    const QString second = folder + QStringLiteral("/second");
+    writeFakeProgram(first, m_args);
+    writeFakeProgram(second, m_args);
+    QVERIFY(writeSetting(settingsFile(), playerSection, playerKey, first));
+    const QByteArray saved = fileBytes(settingsFile());
+    QVERIFY(setMode(folder, 0777));
+    QVERIFY(setMode(folder + QStringLiteral("/临时文件"), 0777));
+    QVERIFY(setMode(settingsFile(), 0444));
+
+    const ChildRun run = runAsNobody(QStringLiteral("settings"), folder, second);
+    if (run.skipped)
+        QSKIP(qPrintable(run.why));
+    QVERIFY2(run.why.isEmpty(), qPrintable(run.why));
+    // Read as before; the new choice holds for this run, silently not stored.
+    QCOMPARE(run.lines, QStringList({"restored\t" + first, "player\t" + second}));
+    QCOMPARE(fileBytes(settingsFile()), saved);
+}
+
+void TestBadInputs::garbageSettingsFile()
+{
+    QRandomGenerator random(20240611);
+    QByteArray garbage(4096, Qt::Uninitialized);
+    random.fillRange(reinterpret_cast<quint32*>(garbage.data()), garbage.size() / 4);
+    QVERIFY(writeFile(settingsFile(), garbage));
+
+    QCOMPARE(f->window().shared().playerPath, QString());
+    const QString player = f->folder() + QStringLiteral("/player");
+    writeFakeProgram(player, m_args);
+    f->answers << player;
+    click("按钮设置播放器");
+    QVERIFY(f->messages.isEmpty());
+    // The setting is added after the garbage, which stays byte for byte.
+    QVERIFY(fileBytes(settingsFile()).startsWith(garbage));
+    MainWindow next(f->services);
+    QCOMPARE(next.shared().playerPath, player);
+}
+
+// The player is chosen while the disk is full: it is used for this run, and the settings file,
+// written whole or not at all, keeps the earlier player and every other line.
+void TestBadInputs::fullDiskKeepsSettings()
+{
+    const QString earlier = f->folder() + QStringLiteral("/earlier");
+    const QString player = f->folder() + QStringLiteral("/player");
+    writeFakeProgram(earlier, m_args);
+    writeFakeProgram(player, m_args);
+    QByteArray settings = "[其他]\r\n" + QByteArray(6000, 'x') + "\r\n";
+    QVERIFY(writeFile(settingsFile(), toCodePage(QString::fromUtf8(settings))));
+    QVERIFY(writeSetting(settingsFile(), playerSection, playerKey, earlier));
+    settings = fileBytes(settingsFile());
+    f->window();
+    {
+        DiskFullAfter limit(4096);
+        QVERIFY(limit.active());
+        f->answers << player;
+        click("按钮设置播放器");
+    }
+    QCOMPARE(f->window().shared().playerPath, player);
+    QCOMPARE(fileBytes(settingsFile()), settings);
+    QVERIFY(f->messages.isEmpty());
+}
+
+// 10 MB in the pane, as a paste would put it there: the preview file gets it, and a keystroke
+// still writes the whole file, each in a bounded time.
+void TestBadInputs::tenMegabyteScript()
+{
+    f->window().show();
+    QVERIFY(QTest::qWaitForWindowActive(&f->window()));
+    QString big;
+    const QString line = QStringLiteral("Subtitle(\"第%1行\")\r\n");
+    while (big.size() < 5 * 1024 * 1024) // two bytes a character in most builds' GB18030
+        big += line.arg(big.size());
+    const qsizetype bytes = toCodePage(big).size();
+    QVERIFY2(bytes >= 10 * 1000 * 1000, qPrintable(QString::number(bytes)));
+
+    QElapsedTimer timer;
+    timer.start();
+    pane()->writeText(big);
+    QCOMPARE(fileBytes(f->previewPath()).size(), bytes);
+    pane()->setFocus();
+    pane()->moveCursor(QTextCursor::End);
+    QTest::keyClicks(pane(), "#");
+    QCOMPARE(fileBytes(f->previewPath()), toCodePage(big + u'#'));
+    qInfo("10 MB script: pasted and typed into in %lld ms", qint64(timer.elapsed()));
+    QVERIFY(timer.elapsed() < 60000);
+    QVERIFY(f->messages.isEmpty());
+}
+
+void TestBadInputs::hundredFilesDropped()
+{
+    QStringList files;
+    QString joined;
+    for (int i = 0; i < 100; ++i) {
+        files << f->folder() + QStringLiteral("/file %1.avi").arg(i);
+        joined += files.last() + QStringLiteral("\r\n");
+        writeFakeProgram(files.last(), m_args); // even programs, to be sure none counts as one
+    }
+    f->window();
+    QTest::mouseClick(find<QCheckBox>("选择框4"), Qt::LeftButton);
+    QVERIFY(dropFiles(find<TextBox>("编辑框1"), files));
+    QVERIFY(dropFiles(find<TextBox>("编辑框2"), files));
+    QCOMPARE(find<TextBox>("编辑框1")->text(), joined);
+    QCOMPARE(f->window().shared().subtitleFragment1, "TextSub(\"" + joined + "\")");
+    click("按钮1生成AVS");
+    QVERIFY(fromCodePage(fileBytes(f->previewPath())).contains("(\"" + joined + "\","));
+
+    QVERIFY(dropFiles(find<QGroupBox>("分组框17"), files));
+    QCOMPARE(f->messages.size(), 1);
+    QCOMPARE(f->messages[0].text, QStringLiteral("不能为快捷方式等非EXE文件"));
+    QCOMPARE(f->window().shared().playerPath, QString());
+}
+
+void TestBadInputs::hostilePlayerFile_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    const QByteArray pe = seedFile("pe32_exe_icon_group");
+    QVERIFY(pe.startsWith("MZ") && pe.size() > 0x1C0);
+    QTest::newRow("truncated in its resources") << pe.first(0x1C0);
+    // The icon group type's directory entry leads back to the resource root.
+    QByteArray loop = pe;
+    loop.replace(0x19C, 4, QByteArray("\0\0\0\x80", 4));
+    QTest::newRow("resources in a loop") << loop;
+    QByteArray noise(1 << 20, Qt::Uninitialized);
+    QRandomGenerator(7).fillRange(reinterpret_cast<quint32*>(noise.data()), noise.size() / 4);
+    QTest::newRow("1 MB of noise") << QByteArray("MZ") + noise;
+    QTest::newRow("empty") << QByteArray();
+}
+
+// A broken Windows program chosen as the player: no icon comes from it, so the older icon stays
+// shown and on disk; the choice is kept, and starting it fails with the message.
+void TestBadInputs::hostilePlayerFile()
+{
+    QFETCH(QByteArray, bytes);
+    QVERIFY(writeFile(iconFile(), redIcon()));
+    const QString player = f->folder() + QStringLiteral("/broken player.exe");
+    QVERIFY(writeFile(player, bytes));
+    QVERIFY(setMode(player, 0755));
+    f->answers << player;
+    click("按钮设置播放器");
+    QCOMPARE(f->window().shared().playerPath, player);
+    QCOMPARE(readSetting(settingsFile(), playerSection, playerKey), player);
+    QCOMPARE(fileBytes(iconFile()), redIcon());
+    QCOMPARE(find<QLabel>("图片框播放器图标")->pixmap().toImage().pixelColor(4, 4),
+             QColor(Qt::red));
+
+    click("按钮1生成AVS");
+    click("按钮详细预览播放");
+    QCOMPARE(f->messages.size(), 1);
+    QCOMPARE(f->messages[0].text, playFailure);
+}
+
+// The stored player has become a folder of that name: it is restored, and playing says it failed.
+void TestBadInputs::storedPlayerIsFolder()
+{
+    const QString folder = f->folder() + QStringLiteral("/player");
+    QVERIFY(QDir().mkdir(folder));
+    QVERIFY(writeSetting(settingsFile(), playerSection, playerKey, folder));
+    QCOMPARE(f->window().shared().playerPath, folder);
+    click("按钮1生成AVS");
+    click("按钮详细预览播放");
+    QCOMPARE(f->messages.size(), 1);
+    QCOMPARE(f->messages[0].text, playFailure);
+    QCOMPARE(f->messages[0].icon, MessageIcon::None);
+}
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    if (argc == 5 && qstrcmp(argv[1], childFlag) == 0)
+        return runChild(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
+                        QString::fromLocal8Bit(argv[4]));
+    TestBadInputs test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_badinputs.moc"

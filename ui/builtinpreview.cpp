@@ -1,0 +1,48 @@
+#include "ui/builtinpreview.h"
+
+#include "files/programfolder.h"
+#include "ui/services.h"
+
+#include <QPushButton>
+
+namespace morvane {
+
+BuiltInPreview::BuiltInPreview(const Services& services, QPushButton* mount, QPushButton* play,
+                               QPushButton* pause, QObject* parent)
+    : QObject(parent), m_services(services), m_play(play), m_pause(pause),
+      m_client(services.previewProgram)
+{
+    // clang-format off
+    connect(mount, &QPushButton::clicked, this, &BuiltInPreview::mount);
+    connect(play,  &QPushButton::clicked, this, &BuiltInPreview::play);
+    connect(pause, &QPushButton::clicked, this, &BuiltInPreview::pause);
+    // clang-format on
+}
+
+void BuiltInPreview::mount()
+{
+    if (m_client.open(paths::previewScript(m_services.programFolder))) {
+        m_play->setEnabled(true);
+        m_pause->setEnabled(true);
+        return;
+    }
+    // Play and pause keep their state: a play after a failed mount tells its own message.
+    m_services.showMessage(QStringLiteral("挂载失败！检查 预览用.AVS 是否可用？"), MessageIcon::None);
+}
+
+void BuiltInPreview::play()
+{
+    if (!m_client.play())
+        m_services.showMessage(
+            QStringLiteral("预览文件失败！\r\n可能原因是安装的解码器不够，建议安装60多MB的完美解码或终极解码，"
+                           "里面丰富的解码器应该能解决你的问题!"),
+            MessageIcon::None);
+}
+
+void BuiltInPreview::pause()
+{
+    if (m_client.mode() == PreviewClient::Mode::Playing)
+        m_client.pause();
+}
+
+} // namespace morvane

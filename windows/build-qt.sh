@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# Builds Qt 6 (qtbase: Core, Gui, Widgets, Test) for 64-bit Windows from Debian's own qt6-base
+# source with the mingw-w64 cross compilers, and installs it into a cache folder outside the
+# repo. Skipped when that cache is already there. Needs root (apt).
+#
+#   windows/build-qt.sh            # build if missing
+#   MORVANE_QT_FORCE=1 windows/build-qt.sh   # rebuild
+set -euo pipefail
+
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+cache="${MORVANE_CACHE:-$HOME/.cache/morvane}"
+prefix="$cache/qt6-mingw"
+work="$cache/qt6-work"
+jobs="${MORVANE_JOBS:-2}"
+
+if [[ -f "$prefix/.complete" && -z "${MORVANE_QT_FORCE:-}" ]]; then
+    echo "Qt for Windows already in $prefix"
+    exit 0
+fi
+
+# apt-get source needs deb-src lines of the same archive as the deb lines in use.
+add_deb_src() {
+    local src=/etc/apt/sources.list.d/morvane-deb-src.sources
+    [[ -f $src ]] && return
+    if [[ -f /etc/apt/sources.list.d/debian.sources ]]; then
+        sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources >"$src"
+    elif [[ -f /etc/apt/sources.list ]]; then
+        grep -E '^deb ' /etc/apt/sources.list | sed 's/^deb /deb-src /' \
+            >/etc/apt/sources.list.d/morvane-deb-src.list
+    fi
+}
+
+install_tools() {
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq
+    apt-get install -y -qq --no-install-recommends \
+        g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 \
+        mingw-w64-tools dpkg-dev wine64 wine zip xvfb cmake ninja-build perl \
+        qt6-base-dev qt6-base-dev-tools >/dev/null
+}
+
+fetch_source() {
+    mkdir -p "$work"
+    if ! ls -d "$work"/qtbase-*/ >/dev/null 2>&1 && ! ls -d "$work"/qt6-base-*/ >/dev/null 2>&1; then
+        (cd "$work" && apt-get source -qq qt6-base)
+    fi
+    src="$(ls -d "$work"/qt6-base-*/ 2>/dev/null | head -n1)"
+    src="${src%/}"
+}
+
+configure_qt() {
+    local flags=(
+        -G Ninja -S "$src" -B "$work/build"
+        -DCMAKE_TOOLCHAIN_FILE="$here/mingw-toolchain.cmake"
+        -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix"
+        -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake
+        -DBUILD_SHARED_LIBS=ON -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF
+        -DQT_BUILD_BENCHMARKS=OFF -DQT_BUILD_MANUAL_TESTS=OFF
+        # Everything bundled: there are no Windows builds of these in the archive.
+        -DFEATURE_pkg_config=OFF
+        -DFEATURE_system_zlib=OFF -DFEATURE_system_pcre2=OFF -DFEATURE_system_harfbuzz=OFF
+        -DFEATURE_system_freetype=OFF -DFEATURE_system_png=OFF -DFEATURE_system_jpeg=OFF
+        -DFEATURE_system_doubleconversion=OFF -DFEATURE_system_libb2=OFF
+        -DFEATURE_system_textmarkdownreader=OFF
+        # Only Core, Gui, Widgets and Test.
+        -DFEATURE_sql=OFF -DFEATURE_network=OFF -DFEATURE_dbus=OFF -DFEATURE_printsupport=OFF
+        -DFEATURE_concurrent=OFF -DFEATURE_xml=OFF -DFEATURE_icu=OFF -DFEATURE_vulkan=OFF
+        # configure's -no-opengl: the opengl feature alone leaves dynamic GL on, and then the
+        # Windows platform plug-in of 6.4.2 does not compile.
+        -DINPUT_opengl=no -DFEATURE_opengl=OFF -DFEATURE_opengl_dynamic=OFF
+        # Debian's source has no Wintab header.
+        -DFEATURE_tabletevent=OFF
+    )
+    cmake "${flags[@]}"
+}
+
+started=$(date +%s)
+add_deb_src
+install_tools
+fetch_source
+echo "Qt source: $src"
+configure_qt
+nice -n 19 cmake --build "$work/build" --parallel "$jobs"
+cmake --install "$work/build"
+touch "$prefix/.complete"
+echo "Qt for Windows built into $prefix in $(( ($(date +%s) - started) / 60 )) min"
