@@ -3,6 +3,8 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <algorithm>
+
 #ifdef Q_OS_WIN
 #include <windows.h>
 #endif
@@ -48,10 +50,19 @@ QString decodeWithWindows(const QByteArray& bytes)
 
 constexpr auto codecName = "GB18030";
 
+bool isAscii(QStringView text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+}
+
 } // namespace
 
 QByteArray toCodePage(const QString& text)
 {
+    // ASCII is the same in GB18030; the pane writes the whole script on every keystroke, and an
+    // all-ASCII script need not go through the codec at all.
+    if (isAscii(text))
+        return text.toLatin1();
     QStringEncoder encoder(codecName);
     if (encoder.isValid())
         return encoder.encode(text);

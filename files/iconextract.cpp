@@ -484,8 +484,9 @@ bool extractIconToFile(const QString& sourcePath, const QString& targetPath)
         return false;
     }
     QSaveFile target(targetPath);
+    // commit() misses a failing buffered write: the flush must be checked first.
     return target.open(QIODevice::WriteOnly) && target.write(icon) == icon.size() &&
-           target.commit();
+           target.flush() && target.commit();
 }
 
 } // namespace morvane

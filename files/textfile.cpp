@@ -106,8 +106,11 @@ bool saveFileBytes(const QString& path, const QByteArray& bytes)
         return false;
     QSaveFile file(path);
     file.setDirectWriteFallback(true);
-    // Left uncommitted, the temporary file is discarded and the old file stays as it was.
-    return file.open(QIODevice::WriteOnly) && writeAll(file, bytes) && file.commit();
+    // Left uncommitted, the temporary file is discarded and the old file stays as it was. The
+    // flush is checked on its own: commit() misses a failure of the buffered last write (a full
+    // disk), and would put a cut-off file in place of the old one.
+    return file.open(QIODevice::WriteOnly) && writeAll(file, bytes) && file.flush() &&
+           file.commit();
 }
 
 QByteArray readFileBytes(const QString& path)

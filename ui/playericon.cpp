@@ -21,8 +21,9 @@ bool writeThemeIcon(const QString& playerPath, const QString& iconPath)
         return false;
     const QImage image = icon.pixmap(32, 32).toImage();
     QSaveFile file(iconPath);
+    // commit() misses a failing buffered write: the flush must be checked first.
     return !image.isNull() && file.open(QIODevice::WriteOnly) && image.save(&file, "ICO") &&
-           file.commit();
+           file.flush() && file.commit();
 #endif
 }
 

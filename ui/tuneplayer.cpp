@@ -109,7 +109,7 @@ std::unique_ptr<FluidSynthesizer> makeSynthesizer(const FluidOptions& options,
     // Pinning a few MB of samples in memory buys a background tune nothing.
     host->api->setInt(host->settings, "synth.lock-memory", 0);
     host->api->setNum(host->settings, "synth.sample-rate", sampleRate);
-    // The library's quiet default leaves the General MIDI fonts some 30 dB below full scale.
+    // At the library's default of 0.2 a General MIDI font plays some 20 dB below full scale.
     host->api->setNum(host->settings, "synth.gain", 0.7);
     configure(*host);
     host->synth = host->api->newSynth(host->settings);
@@ -131,6 +131,29 @@ fluid::AudioDriver* openAudio(const FluidSynthesizer& host, const FluidOptions& 
             return driver;
         }
     }
+    return nullptr;
+}
+
+// The audio driver comes first and the tune starts last, so no note is played into nothing.
+std::unique_ptr<FluidPlayback> launch(const FluidSynthesizer& host, const FluidOptions& options,
+                                      const QByteArray& midi, std::uint64_t generation)
+{
+    const fluid::Api& api = *host.api;
+    fluid::Player* player = api.newPlayer(host.synth);
+    if (!player) {
+        return nullptr;
+    }
+    fluid::AudioDriver* driver = nullptr;
+    if (api.addMidi(player, midi.constData(), static_cast<std::size_t>(midi.size())) == fluid::ok) {
+        driver = openAudio(host, options);
+    }
+    if (driver && api.playerPlay(player) == fluid::ok) {
+        return std::make_unique<FluidPlayback>(FluidPlayback{player, driver, generation});
+    }
+    if (driver) {
+        api.deleteAudioDriver(driver);
+    }
+    api.deletePlayer(player);
     return nullptr;
 }
 
@@ -317,26 +340,12 @@ void FluidTunePlayer::start(const QByteArray& midi, std::uint64_t generation)
         m_options.loaded();
     }
     // A stop() or another tune that came while the SoundFont loaded wins over this one.
-    if (!m_synth || !isCurrent(generation)) {
-        return finished(generation);
+    if (m_synth && isCurrent(generation)) {
+        m_playback = launch(*m_synth, m_options, midi, generation);
     }
-    const fluid::Api& api = *m_synth->api;
-    fluid::Player* player = api.newPlayer(m_synth->synth);
-    if (!player) {
-        return finished(generation);
+    if (!m_playback) {
+        finished(generation);
     }
-    fluid::AudioDriver* driver = nullptr;
-    if (api.addMidi(player, midi.constData(), static_cast<std::size_t>(midi.size())) == fluid::ok) {
-        driver = openAudio(*m_synth, m_options);
-    }
-    if (!driver || api.playerPlay(player) != fluid::ok) {
-        if (driver) {
-            api.deleteAudioDriver(driver);
-        }
-        api.deletePlayer(player);
-        return finished(generation);
-    }
-    m_playback = std::make_unique<FluidPlayback>(FluidPlayback{player, driver, generation});
 }
 
 bool FluidTunePlayer::isCurrent(std::uint64_t generation) const

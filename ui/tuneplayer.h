@@ -45,7 +45,7 @@ struct FluidOptions
 
 // Renders the first `seconds` of a tune to a 16-bit stereo WAV file at 44.1 kHz, as fast as
 // the machine allows, through the same synthesizer set-up as the player. False when FluidSynth,
-// a SoundFont or the file cannot be had, or the tune cannot be read.
+// a SoundFont or the file cannot be had.
 bool renderTune(const QByteArray& midi, const QString& wavPath, double seconds,
                 const FluidOptions& options = {});
 

@@ -70,6 +70,9 @@ configure_qt() {
         -DINPUT_opengl=no -DFEATURE_opengl=OFF -DFEATURE_opengl_dynamic=OFF
         # Debian's source has no Wintab header.
         -DFEATURE_tabletevent=OFF
+        # The Direct2D platform plug-in compiles the whole Windows plug-in a second time, and
+        # Morvane uses the plain one.
+        -DFEATURE_direct2d=OFF
     )
     cmake "${flags[@]}"
 }

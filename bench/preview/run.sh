@@ -4,7 +4,7 @@
 #   - frames shown against frames due by the preview over 20 s of playing (goal >= 0.98);
 #   - the preview process's CPU time per frame against a bare program that only paints frames
 #     of the same size from memory into a window, over the same 20 s (goal <= 1.5x).
-# Both are measured the same way, from /proc, after 2 s of warming up.
+# Both are measured the same way, from the scheduler's counts in /proc, after 2 s of warming up.
 # Usage: bench/preview/run.sh   (builds the preview and the stand-in in build/, as ./run.sh does,
 # or in MORVANE_BUILD_DIR; an optimised build type is wanted, RelWithDebInfo is the default)
 set -euo pipefail
@@ -36,9 +36,9 @@ bare="$work/bare"
 export AVISYNTH_LIBRARY
 AVISYNTH_LIBRARY="$(find "$build/tests" -name 'libstandin_avisynth.so' | head -n 1)"
 
-# User plus system CPU time of a process, in clock ticks.
-cpu_ticks() { awk '{ sub(/^.*\) /, ""); print $12 + $13 }' "/proc/$1/stat"; }
-ticks_per_second=$(getconf CLK_TCK)
+# CPU time of all of a process's threads so far, in nanoseconds (the scheduler's own count,
+# finer than the clock ticks of /proc/PID/stat).
+cpu_ns() { cat /proc/"$1"/task/*/schedstat | awk '{ sum += $1 } END { printf "%.0f", sum }'; }
 
 # Prints "SHOWN DUE CPU_SECONDS" for the preview playing WIDTHxHEIGHT.
 measure_preview() {
@@ -51,14 +51,14 @@ measure_preview() {
     ask play
     sleep "$warmup"
     ask stats; local before=($answer) cpu_before
-    cpu_before=$(cpu_ticks "$pid")
+    cpu_before=$(cpu_ns "$pid")
     sleep "$seconds"
     ask stats; local after=($answer) cpu_after
-    cpu_after=$(cpu_ticks "$pid")
+    cpu_after=$(cpu_ns "$pid")
     exec {in}>&-
     wait "$pid" || true
     echo "$((after[0] - before[0])) $((after[1] - before[1]))" \
-        "$(awk -v t=$((cpu_after - cpu_before)) -v hz="$ticks_per_second" 'BEGIN { print t / hz }')"
+        "$(awk -v t=$((cpu_after - cpu_before)) 'BEGIN { print t / 1e9 }')"
 }
 
 # Prints "CPU_SECONDS" for the bare program painting WIDTHxHEIGHT.
@@ -66,11 +66,11 @@ measure_bare() {
     "$bare" "$1" "$2" 25 $((warmup + seconds + 1)) >"$work/bare.out" &
     local pid=$! before after
     sleep "$warmup"
-    before=$(cpu_ticks "$pid")
+    before=$(cpu_ns "$pid")
     sleep "$seconds"
-    after=$(cpu_ticks "$pid")
+    after=$(cpu_ns "$pid")
     wait "$pid"
-    awk -v t=$((after - before)) -v hz="$ticks_per_second" 'BEGIN { print t / hz }'
+    awk -v t=$((after - before)) 'BEGIN { print t / 1e9 }'
 }
 
 printf '%-10s %8s %8s %7s %14s %14s %7s\n' size shown due ratio "preview ms/f" "bare ms/f" "x bare"

@@ -31,6 +31,12 @@ void TestCodePage::knownBytes_data()
         << u"（.d2v）"_qs << QByteArray::fromHex("a3a82e643276a3a9");
     QTest::newRow("ascii") << u"ConvertToYV12()"_qs << QByteArray("ConvertToYV12()");
     QTest::newRow("empty") << QString() << QByteArray();
+    QTest::newRow("mixed runs") << u"a中b文c"_qs << QByteArray::fromHex("61d6d062cec463");
+#ifndef Q_OS_WIN
+    // Beyond GBK, GB18030's four-byte forms keep the character. (Wine lacks code page 54936 and
+    // falls back to GBK, which cannot hold it.)
+    QTest::newRow("beyond GBK") << u"x\U0001F600"_qs << QByteArray::fromHex("789439fc36");
+#endif
 }
 
 void TestCodePage::knownBytes()

@@ -2,14 +2,14 @@
 // cannot write, broken settings files, huge scripts, many files at once, hostile player files, a
 // full disk. Whatever happens, it must not crash, must say so where it shows messages at all, and
 // must not lose what was already saved. docs/reliability.md lists these cases with their outcome.
-#include "windowfixture.h"
-
 #include "core/codepage.h"
 #include "files/programfolder.h"
 #include "files/settings.h"
 #include "ui/scriptpane.h"
 #include "ui/textbox.h"
+#include "windowfixture.h"
 
+#include <QBuffer>
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QFile>
@@ -22,7 +22,6 @@
 #include <QStandardPaths>
 #include <QTest>
 #include <QUrl>
-
 #include <csignal>
 #include <cstdio>
 #include <sys/resource.h>
@@ -229,12 +228,12 @@ ChildRun runAsNobody(const QString& scenario, const QString& folder, const QStri
     return {false, {}, lines};
 }
 
-// Rewrites the first byte pattern found; the seed files come from tests/fuzz/corpus.
+// A seed of the icon reader's fuzz target, without the byte that picks its name.
 QByteArray seedFile(const char* name)
 {
     QByteArray bytes = fileBytes(QStringLiteral(MORVANE_FUZZ_CORPUS "/fuzz_iconextract/") +
                                  QLatin1StringView(name));
-    return bytes.sliced(1); // the first byte only picks the name the fuzz target uses
+    return bytes.isEmpty() ? bytes : bytes.sliced(1);
 }
 
 } // namespace
@@ -258,6 +257,7 @@ private slots:
     void readOnlySettingsFile();
     void garbageSettingsFile();
     void fullDiskKeepsSettings();
+    void fullDiskKeepsSavedScript();
     void tenMegabyteScript();
     void hundredFilesDropped();
     void hostilePlayerFile_data();
@@ -267,6 +267,12 @@ private slots:
 private:
     template <class T> T* find(const char* name) { return f->find<T>(QString::fromUtf8(name)); }
     void click(const char* name) { QTest::mouseClick(find<QPushButton>(name), Qt::LeftButton); }
+    void tick(const char* name)
+    {
+        auto* box = find<QCheckBox>(name);
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(5, box->height() / 2));
+        QVERIFY(box->isChecked());
+    }
     ScriptPane* pane() { return find<ScriptPane>("超级编辑框1"); }
     QString settingsFile() const { return f->folder() + QStringLiteral("/配置.ini"); }
     QString iconFile() const { return f->folder() + QStringLiteral("/临时文件/播放器图标.ico"); }
@@ -289,12 +295,19 @@ void TestBadInputs::cleanup()
 void TestBadInputs::oddPathsReachScriptVerbatim_data()
 {
     QTest::addColumn<QString>("path");
-    QTest::newRow("spaces") << QStringLiteral("D:\\my videos\\a  clip .avi");
-    QTest::newRow("quotes") << QStringLiteral("/v/\"quoted\" 'single'.avi");
-    QTest::newRow("line breaks") << QStringLiteral("/v/two\nlines\r\nthree\r.avi");
-    QTest::newRow("outside GBK") << QStringLiteral("/v/한국어 🎬 ñ ŉ.avi");
-    QTest::newRow("10000 characters")
-        << QStringLiteral("/v/") + QString(9993, u'長') + QStringLiteral(".avi");
+    QTest::addColumn<QString>("written");
+    const auto same = [](const char* tag, const QString& path) {
+        QTest::newRow(tag) << path << path;
+    };
+    same("spaces", QStringLiteral("D:\\my videos\\a  clip .avi"));
+    same("quotes", QStringLiteral("/v/\"quoted\" 'single'.avi"));
+    same("CRLF line breaks, as from two dropped files", QStringLiteral("/v/a.avi\r\n/v/b.avi\r\n"));
+    same("outside GBK", QStringLiteral("/v/한국어 🎬 ñ ŉ.avi"));
+    same("10000 characters", QStringLiteral("/v/") + QString(9993, u'長') + QStringLiteral(".avi"));
+    // The script is the pane's text, and the pane holds lines: any other line break comes out as
+    // the script's own "\r\n".
+    QTest::newRow("lone line breaks")
+        << QStringLiteral("/v/a\nb\rc\u2028d.avi") << QStringLiteral("/v/a\r\nb\r\nc\r\nd.avi");
 }
 
 // Generating writes every path into the script as it stands, and the bytes hold every character:
@@ -302,33 +315,38 @@ void TestBadInputs::oddPathsReachScriptVerbatim_data()
 void TestBadInputs::oddPathsReachScriptVerbatim()
 {
     QFETCH(QString, path);
-    QCOMPARE(path.size() == 10000, QString(QTest::currentDataTag()) == u"10000 characters");
+    QFETCH(QString, written);
     f->window();
-    QTest::mouseClick(find<QCheckBox>("选择框4"), Qt::LeftButton);
-    QTest::mouseClick(find<QCheckBox>("选择框5"), Qt::LeftButton);
+    tick("选择框4");
+    tick("选择框5");
     for (const char* picker : {"按钮2", "按钮3", "按钮8", "按钮9", "按钮10"}) {
         f->answers << path;
         click(picker);
     }
     click("按钮1生成AVS");
 
-    const QByteArray written = fileBytes(f->previewPath());
-    QCOMPARE(written, toCodePage(pane()->text()));
-    const QString script = fromCodePage(written);
+    const QByteArray bytes = fileBytes(f->previewPath());
+    QCOMPARE(bytes, toCodePage(pane()->text()));
+    const QString script = fromCodePage(bytes);
     QCOMPARE(script, pane()->text());
-    QVERIFY(script.contains("DirectShowSource(\"" + path + "\",convertFPS=True)"));
-    QCOMPARE(script.count("TextSub(\"" + path + "\")"), 3);
-    QVERIFY(script.contains("VobSub(\"" + path + "\")"));
+    QVERIFY(script.contains("DirectShowSource(\"" + written + "\",convertFPS=True)"));
+    QCOMPARE(script.count("TextSub(\"" + written + "\")"), 3);
+    QVERIFY(script.contains("VobSub(\"" + written + "\")"));
     QVERIFY(f->messages.isEmpty());
 }
 
 void TestBadInputs::oddFolderAndPlayer_data()
 {
     QTest::addColumn<QString>("name");
-    QTest::newRow("spaces") << QStringLiteral("Program Files (x86) / Morvane  3 ");
-    QTest::newRow("quotes") << QStringLiteral("\"quoted\" and 'single'");
-    QTest::newRow("line breaks") << QStringLiteral("two\nlines\r\nthree");
-    QTest::newRow("outside GBK") << QStringLiteral("한국어 🎬 ñ");
+    QTest::addColumn<QString>("inScript");
+    const auto same = [](const char* tag, const QString& name) {
+        QTest::newRow(tag) << name << name;
+    };
+    same("spaces", QStringLiteral("Program Files (x86) Morvane  3 "));
+    same("quotes", QStringLiteral("\"quoted\" and 'single'"));
+    same("outside GBK", QStringLiteral("한국어 🎬 ñ"));
+    QTest::newRow("line breaks") << QStringLiteral("two\nlines\r\nthree")
+                                 << QStringLiteral("two\r\nlines\r\nthree");
 }
 
 // A program folder and a player with such names: the script names the plug-ins by the folder as it
@@ -336,9 +354,10 @@ void TestBadInputs::oddFolderAndPlayer_data()
 void TestBadInputs::oddFolderAndPlayer()
 {
     QFETCH(QString, name);
-    const QString folder = f->folder() + u'/' + QString(name).replace(u'/', u'_');
+    QFETCH(QString, inScript);
+    const QString folder = f->folder() + u'/' + name;
     QVERIFY(QDir().mkpath(folder + QStringLiteral("/临时文件")));
-    const QString player = folder + QStringLiteral("/player ") + QString(name).replace(u'/', u'_');
+    const QString player = folder + QStringLiteral("/player ") + name;
     writeFakeProgram(player, m_args);
     f->services.programFolder = folder;
     f->answers << player;
@@ -347,8 +366,9 @@ void TestBadInputs::oddFolderAndPlayer()
 
     click("按钮1生成AVS");
     const QString script = fromCodePage(fileBytes(paths::previewScript(folder)));
-    QVERIFY(script.startsWith("LoadPlugin(\"" + folder + "/LP/UnDot.dll\")\r\n"));
-    QVERIFY(script.contains("LoadPlugin(\"" + folder + "/LP/DGDecode.dll\")\r\n"));
+    const QString scriptFolder = f->folder() + u'/' + inScript;
+    QVERIFY(script.startsWith("LoadPlugin(\"" + scriptFolder + "/LP/UnDot.dll\")\r\n"));
+    QVERIFY(script.contains("LoadPlugin(\"" + scriptFolder + "/LP/DGDecode.dll\")\r\n"));
     click("按钮详细预览播放");
     QTRY_COMPARE(argumentsWritten(m_args), QStringList{paths::previewScript(folder)});
     QVERIFY(f->messages.isEmpty());
@@ -414,7 +434,7 @@ void TestBadInputs::readOnlyTempFolder()
     const QString folder = f->folder();
     const QString preview = f->previewPath();
     QVERIFY(writeFile(preview, "Version()\r\n"));
-    for (const QString& path : {folder, folder + QStringLiteral("/临时文件")})
+    for (const QString& path : QStringList{folder, folder + QStringLiteral("/临时文件")})
         QVERIFY(setMode(path, 0755)); // nobody may look, but not write
     QVERIFY(setMode(preview, 0644));
 
@@ -485,10 +505,11 @@ void TestBadInputs::fullDiskKeepsSettings()
     const QString player = f->folder() + QStringLiteral("/player");
     writeFakeProgram(earlier, m_args);
     writeFakeProgram(player, m_args);
-    QByteArray settings = "[其他]\r\n" + QByteArray(6000, 'x') + "\r\n";
-    QVERIFY(writeFile(settingsFile(), toCodePage(QString::fromUtf8(settings))));
+    const QString other =
+        QStringLiteral("[其他]\r\n") + QString(6000, u'x') + QStringLiteral("\r\n");
+    QVERIFY(writeFile(settingsFile(), toCodePage(other)));
     QVERIFY(writeSetting(settingsFile(), playerSection, playerKey, earlier));
-    settings = fileBytes(settingsFile());
+    const QByteArray settings = fileBytes(settingsFile());
     f->window();
     {
         DiskFullAfter limit(4096);
@@ -501,6 +522,25 @@ void TestBadInputs::fullDiskKeepsSettings()
     QVERIFY(f->messages.isEmpty());
 }
 
+// A script of the usual size, saved over an earlier one while the disk is full: the last part of
+// the write is still in a buffer when the file is put in place, and that failure counts too.
+void TestBadInputs::fullDiskKeepsSavedScript()
+{
+    const QString target = f->folder() + QStringLiteral("/saved.AVS");
+    QVERIFY(writeFile(target, "Version()\r\n"));
+    click("按钮1生成AVS");
+    QVERIFY(toCodePage(pane()->text()).size() < 4096);
+    {
+        DiskFullAfter limit(100);
+        QVERIFY(limit.active());
+        f->answers << target;
+        click("按钮6");
+    }
+    QCOMPARE(f->messages.size(), 1);
+    QCOMPARE(f->messages[0].text, QStringLiteral("保存失败！"));
+    QCOMPARE(fileBytes(target), QByteArray("Version()\r\n"));
+}
+
 // 10 MB in the pane, as a paste would put it there: the preview file gets it, and a keystroke
 // still writes the whole file, each in a bounded time.
 void TestBadInputs::tenMegabyteScript()
@@ -509,7 +549,7 @@ void TestBadInputs::tenMegabyteScript()
     QVERIFY(QTest::qWaitForWindowActive(&f->window()));
     QString big;
     const QString line = QStringLiteral("Subtitle(\"第%1行\")\r\n");
-    while (big.size() < 5 * 1024 * 1024) // two bytes a character in most builds' GB18030
+    while (big.size() < 10 * 1000 * 1000)
         big += line.arg(big.size());
     const qsizetype bytes = toCodePage(big).size();
     QVERIFY2(bytes >= 10 * 1000 * 1000, qPrintable(QString::number(bytes)));
@@ -537,7 +577,7 @@ void TestBadInputs::hundredFilesDropped()
         writeFakeProgram(files.last(), m_args); // even programs, to be sure none counts as one
     }
     f->window();
-    QTest::mouseClick(find<QCheckBox>("选择框4"), Qt::LeftButton);
+    tick("选择框4");
     QVERIFY(dropFiles(find<TextBox>("编辑框1"), files));
     QVERIFY(dropFiles(find<TextBox>("编辑框2"), files));
     QCOMPARE(find<TextBox>("编辑框1")->text(), joined);
@@ -607,6 +647,7 @@ void TestBadInputs::storedPlayerIsFolder()
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
     if (argc == 5 && qstrcmp(argv[1], childFlag) == 0)
         return runChild(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
                         QString::fromLocal8Bit(argv[4]));

@@ -92,8 +92,10 @@ private:
     bool m_failed = false;
 };
 
-// Reads one event after its delta time; false at the end-of-track event or on bad data.
-bool readEvent(ByteReader& in, int& runningStatus, quint32& tempo, MidiFacts& facts)
+enum class Event { Read, EndOfTrack, Bad };
+
+// Reads one event after its delta time.
+Event readEvent(ByteReader& in, int& runningStatus, quint32& tempo, MidiFacts& facts)
 {
     int status = in.byte();
     int firstData = -1;
@@ -108,14 +110,16 @@ bool readEvent(ByteReader& in, int& runningStatus, quint32& tempo, MidiFacts& fa
             tempo = in.bigEndian(3);
         else
             in.skip(length);
-        return type != 0x2F && !in.failed();
+        if (in.failed())
+            return Event::Bad;
+        return type == 0x2F ? Event::EndOfTrack : Event::Read;
     }
     if ((status == 0xF0 || status == 0xF7) && firstData < 0) {
         in.skip(in.variableLength());
-        return !in.failed();
+        return in.failed() ? Event::Bad : Event::Read;
     }
     if (status < 0x80 || status >= 0xF0)
-        return false;
+        return Event::Bad;
     runningStatus = status;
     const int kind = status & 0xF0;
     const int data1 = firstData >= 0 ? firstData : in.byte();
@@ -126,19 +130,19 @@ bool readEvent(ByteReader& in, int& runningStatus, quint32& tempo, MidiFacts& fa
     } else if (kind == 0xC0) {
         facts.programs.insert(data1);
     }
-    return !in.failed();
+    return in.failed() ? Event::Bad : Event::Read;
 }
 
 void readTrack(ByteReader& in, MidiFacts& facts)
 {
     quint32 tempo = 500000; // microseconds a quarter note, until the file says otherwise
     int runningStatus = 0;
-    bool more = true;
-    while (more && !in.atEnd()) {
+    Event event = Event::Read;
+    while (event == Event::Read && !in.atEnd()) {
         facts.seconds += in.variableLength() * (tempo / 1e6) / facts.division;
-        more = readEvent(in, runningStatus, tempo, facts);
+        event = readEvent(in, runningStatus, tempo, facts);
     }
-    facts.endsCleanly = !more && in.atEnd() && !in.failed();
+    facts.endsCleanly = event == Event::EndOfTrack && in.atEnd();
 }
 
 MidiFacts readMidi(const QByteArray& data)
@@ -177,7 +181,7 @@ enum class Sound { Note, Rest };
 // A tune of one note, or of one rest, of about the given length: quick to end by itself.
 QByteArray tinyTune(int milliseconds, Sound sound = Sound::Note)
 {
-    // 480 ticks a quarter note at 120 beats a minute; at most 8 s, to fit two bytes.
+    // 480 ticks a quarter note at 120 beats a minute; up to 17 s, to fit two bytes.
     const int ticks = std::clamp(milliseconds * 960 / 1000, 128, 0x3FFF);
     const int on = sound == Sound::Note ? 0x64 : 0;   // a note-on of velocity 0 is a note-off
     QByteArray track = QByteArray::fromHex("00c000"); // piano

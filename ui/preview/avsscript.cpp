@@ -1,8 +1,7 @@
 #include "avsscript.h"
 
-#include "frameimage.h"
-
 #include <QFile>
+#include <utility>
 
 namespace morvane::preview {
 
@@ -42,6 +41,32 @@ QByteArray libraryPath(const QString& path)
 }
 
 } // namespace
+
+AvsFrame::AvsFrame(const AvsApi& api, AVS_VideoFrame* frame, const AVS_VideoInfo& info)
+    : m_api(&api), m_frame(frame)
+{
+    m_pixels = {api.getReadPtr(frame, avsDefaultPlane), info.width, info.height,
+                api.getPitch(frame, avsDefaultPlane)};
+}
+
+AvsFrame& AvsFrame::operator=(AvsFrame&& other) noexcept
+{
+    if (this != &other) {
+        release();
+        m_api = std::exchange(other.m_api, nullptr);
+        m_frame = std::exchange(other.m_frame, nullptr);
+        m_pixels = std::exchange(other.m_pixels, {});
+    }
+    return *this;
+}
+
+void AvsFrame::release()
+{
+    if (m_frame)
+        m_api->releaseVideoFrame(m_frame);
+    m_frame = nullptr;
+    m_pixels = {};
+}
 
 AvsScript::~AvsScript()
 {
@@ -127,21 +152,20 @@ bool AvsScript::checkVideo(QString* error) const
     return false;
 }
 
-bool AvsScript::frame(int n, QImage* picture, QString* error) const
+AvsFrame AvsScript::frame(int n, QString* error) const
 {
     AVS_VideoFrame* videoFrame = m_clip ? m_api.getFrame(m_clip, n) : nullptr;
     if (!videoFrame) {
         const char* failure = m_clip ? m_api.clipGetError(m_clip) : nullptr;
         *error = message(failure, "AviSynth gave no frame");
-        return false;
+        return {};
     }
-    const bool read =
-        readBottomUpRgb32(m_api.getReadPtr(videoFrame, avsDefaultPlane), m_info.width,
-                          m_info.height, m_api.getPitch(videoFrame, avsDefaultPlane), picture);
-    m_api.releaseVideoFrame(videoFrame);
-    if (!read)
-        *error = QStringLiteral("AviSynth gave a frame of a size that makes no sense");
-    return read;
+    AvsFrame frame(m_api, videoFrame, m_info);
+    if (!frame.pixels().isValid()) {
+        *error = QStringLiteral("AviSynth gave a frame without pixels");
+        return {};
+    }
+    return frame;
 }
 
 void AvsScript::releaseClip()

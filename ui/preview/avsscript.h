@@ -1,11 +1,30 @@
 #pragma once
 
 #include "avslibrary.h"
+#include "frameimage.h"
 
-#include <QImage>
 #include <QString>
 
 namespace morvane::preview {
+
+// A frame held from AviSynth, its pixels valid until it is released, on destruction.
+class AvsFrame
+{
+public:
+    AvsFrame() = default;
+    AvsFrame(const AvsApi& api, AVS_VideoFrame* frame, const AVS_VideoInfo& info);
+    ~AvsFrame() { release(); }
+    AvsFrame(AvsFrame&& other) noexcept { *this = std::move(other); }
+    AvsFrame& operator=(AvsFrame&& other) noexcept;
+
+    const BottomUpFrame& pixels() const { return m_pixels; }
+    void release();
+
+private:
+    const AvsApi* m_api = nullptr;
+    AVS_VideoFrame* m_frame = nullptr;
+    BottomUpFrame m_pixels;
+};
 
 // One opened script: its script environment and its clip, turned into RGB32 when it was not.
 class AvsScript
@@ -21,8 +40,9 @@ public:
 
     const AVS_VideoInfo& info() const { return m_info; }
 
-    // Frame n into `picture` (see readBottomUpRgb32); false and the message when AviSynth fails.
-    bool frame(int n, QImage* picture, QString* error) const;
+    // Frame n, to be released before this script is; an empty frame and the message when
+    // AviSynth fails.
+    AvsFrame frame(int n, QString* error) const;
 
 private:
     bool openClip(const QString& path, QString* error);

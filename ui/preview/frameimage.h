@@ -1,16 +1,31 @@
 #pragma once
 
 #include <QImage>
+#include <optional>
 
 namespace morvane::preview {
 
-// Turns an AviSynth RGB32 frame into a picture. Such frames lie bottom-up in memory: the first
-// row there is the picture's bottom row, and rows start `pitch` bytes apart, often more than
-// width*4 for alignment. Each pixel is the bytes B, G, R, A; the A byte is not shown, so the
-// picture is opaque whatever it holds.
-// `picture` keeps its memory when it already has the size and shares it with no other image, as
-// playing hands the same few buffers round rather than asking the system for megabytes a frame.
-// False, and `picture` untouched, when the sizes make no sense.
-bool readBottomUpRgb32(const uchar* data, int width, int height, int pitch, QImage* picture);
+// An AviSynth RGB32 frame's pixels, as AviSynth hands them: bottom-up in memory (the first row
+// there is the picture's bottom row), rows `pitch` bytes apart, often more than width*4 for
+// alignment, each pixel the bytes B, G, R, A.
+struct BottomUpFrame
+{
+    const uchar* data = nullptr;
+    int width = 0;
+    int height = 0;
+    int pitch = 0;
+
+    bool isValid() const { return data && width > 0 && height > 0 && pitch >= width * 4; }
+    // The bytes of picture row y, counted from the top.
+    const uchar* row(int y) const { return data + static_cast<qsizetype>(height - 1 - y) * pitch; }
+};
+
+// Picture row y as Format_RGB32 pixels, 0xffRRGGBB: the A byte is not shown, so the picture is
+// opaque whatever it holds. `target` holds frame.width pixels.
+void copyRowAsRgb32(const BottomUpFrame& frame, int y, quint32* target);
+
+// The whole picture, top-down. `picture` keeps its memory when it already has the size and
+// shares it with no other image. False, and `picture` untouched, for an invalid frame.
+bool readBottomUpRgb32(const BottomUpFrame& frame, QImage* picture);
 
 } // namespace morvane::preview

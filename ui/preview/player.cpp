@@ -14,6 +14,9 @@ Player::Player()
 
 Player::~Player()
 {
+    if (m_window)
+        m_window->setFrame({}, false);
+    m_window.reset(); // no event of its own is running now, unlike in close()
     close();
 }
 
@@ -70,12 +73,13 @@ void Player::close()
 {
     m_timer.stop();
     if (m_window) {
-        // Later, as this may run inside the window's own event.
+        m_window->setFrame({}, false);
+        // Deleted later, as this may run inside the window's own event.
         m_window->hide();
         m_window.release()->deleteLater();
     }
+    m_onScreen.release(); // before the script whose environment made it
     m_script.reset();
-    m_spare = QImage();
     m_mode = Mode::None;
     m_frame = -1;
     m_framesDue = 0;
@@ -83,9 +87,11 @@ void Player::close()
 
 std::optional<QRgb> Player::pixel(int x, int y) const
 {
-    if (!m_window || !m_window->picture().valid(x, y))
+    // Through the same row copy as painting, so that this shows what the window shows.
+    QImage picture;
+    if (!readBottomUpRgb32(m_onScreen.pixels(), &picture) || !picture.valid(x, y))
         return std::nullopt;
-    return m_window->picture().pixel(x, y);
+    return picture.pixel(x, y);
 }
 
 qint64 Player::framesShown() const
@@ -116,12 +122,14 @@ void Player::show(int frame, bool due)
 {
     m_frame = frame;
     QString error;
-    if (!m_script->frame(frame, &m_spare, &error)) {
+    AvsFrame next = m_script->frame(frame, &error);
+    if (!next.pixels().isValid()) {
         // The picture stays what it was; the message is for whoever reads the log.
         std::fprintf(stderr, "morvane-preview: frame %d: %s\n", frame, qPrintable(error));
         return;
     }
-    m_spare = m_window->swapPicture(std::move(m_spare), due);
+    m_window->setFrame(next.pixels(), due);
+    m_onScreen = std::move(next); // lets go of the frame shown before
 }
 
 } // namespace morvane::preview

@@ -47,7 +47,7 @@ private:
     AvsLibrary m_library;
     std::unique_ptr<AvsScript> m_script;
     std::unique_ptr<PreviewWindow> m_window;
-    QImage m_spare; // the next frame is read into it
+    AvsFrame m_onScreen; // held while the window shows its pixels
     PlaybackClock m_clock;
     QTimer m_timer;
     Mode m_mode = Mode::None;

@@ -1,33 +1,46 @@
 #pragma once
 
+#include "frameimage.h"
+
+#include <QBackingStore>
 #include <QImage>
-#include <QRasterWindow>
+#include <QWindow>
 
 namespace morvane::preview {
 
-// The top-level window the pictures play in, titled with the script's file name.
-class PreviewWindow : public QRasterWindow
+// The top-level window the pictures play in, titled with the script's file name. It paints
+// through its own backing store so that, at the picture's own size, each frame goes straight
+// from AviSynth's memory into the window's, turned upright on the way: one copy a frame.
+class PreviewWindow : public QWindow
 {
     Q_OBJECT
 
 public:
     PreviewWindow(const QString& title, QSize pictureSize);
 
-    // Shows `picture` and gives back the one shown before, to be filled again. `due` marks a
-    // picture shown as playing reaches it; those are counted once painted.
-    QImage swapPicture(QImage picture, bool due);
-    const QImage& picture() const { return m_picture; }
+    // Shows `frame`, whose pixels the caller keeps valid until the next call; an empty frame
+    // lets go of them. `due` marks a frame shown as playing reaches it; those are counted once
+    // painted.
+    void setFrame(const BottomUpFrame& frame, bool due);
     qint64 duePicturesShown() const { return m_duePicturesShown; }
 
 signals:
     void closedByUser();
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
     bool event(QEvent* event) override;
+    void exposeEvent(QExposeEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
-    QImage m_picture;
+    void render();
+    bool paintDirectly(QPaintDevice* device);
+    void paintScaled(QPaintDevice* device);
+
+    QBackingStore m_backingStore;
+    BottomUpFrame m_frame;
+    QImage m_scaledSource; // the frame upright, made only when the window is not its size
+    bool m_scaledSourceStale = true;
     bool m_dueUnpainted = false;
     qint64 m_duePicturesShown = 0;
 };

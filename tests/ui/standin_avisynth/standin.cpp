@@ -1,9 +1,12 @@
 // A stand-in for the AviSynth library. Its "scripts" are text files of key=value lines:
 //   frames=10  width=64  height=48  fps=25/1  format=RGB32|YV12  result=clip|int
 // (the values shown are the defaults). Frame n's pixel at (x, y), counted from the top, is
-// B = n, G = x, R = y (each modulo 256), A = 0x80. Like AviSynth's RGB32 frames, rows are stored
-// bottom-up, and rows are padded: the pitch is always larger than width*4, the padding bytes
-// 0xEE. ConvertToRGB32 gives the same frames as RGB32.
+// G = x, R = y, and B = n on the top row, 0 below it (each modulo 256), A = 0x80. Like
+// AviSynth's RGB32 frames, rows are stored bottom-up, and rows are padded: the pitch is always
+// larger than width*4, the padding bytes 0xEE. ConvertToRGB32 gives the same frames as RGB32.
+// Only the top row differs from frame to frame, and frame buffers are reused, so making a frame
+// costs next to nothing: the preview's benchmark then weighs the preview's own work alone, as a
+// source whose frames are ready in memory would.
 // A script holding STANDIN_FAIL makes Import fail with a two-line message; one holding
 // STANDIN_CRASH makes Import crash the process, as a broken plug-in would.
 
@@ -42,7 +45,6 @@ struct AVS_Clip
     std::atomic<int> references{1};
     AVS_VideoInfo info{};
     int pitchWords = 0;                      // the pitch in 32-bit words
-    std::vector<uint32_t> rowPattern;        // G and A of one row; B and R are added per frame
     std::vector<std::vector<uint32_t>> pool; // buffers of released frames, for reuse
 };
 
@@ -88,10 +90,6 @@ AVS_Clip* newClip(const AVS_VideoInfo& info)
     clip->info = info;
     // Aligned to 64 bytes, then one more 64 so that padding is never absent.
     clip->pitchWords = (info.width * 4 + 63) / 64 * 16 + 16;
-    clip->rowPattern.resize(static_cast<size_t>(info.width));
-    for (int x = 0; x < info.width; ++x)
-        clip->rowPattern[static_cast<size_t>(x)] =
-            0x80000000u | (static_cast<uint32_t>(x & 0xff) << 8);
     return clip;
 }
 
@@ -174,18 +172,36 @@ AVS_Value convertToRgb32(AVS_ScriptEnvironment* env, AVS_Value args)
     return clipValue(newClip(info));
 }
 
-void paint(const AVS_Clip& clip, int n, std::vector<uint32_t>& buffer)
+uint32_t pixel(int x, int y, int n)
 {
-    const int width = clip.info.width;
-    const int height = clip.info.height;
-    for (int row = 0; row < height; ++row) {
-        const int y = height - 1 - row; // the bottom row comes first
-        const uint32_t add = static_cast<uint32_t>(n & 0xff) | static_cast<uint32_t>(y & 0xff)
-                                                                   << 16;
-        uint32_t* out = buffer.data() + static_cast<size_t>(row) * clip.pitchWords;
-        for (int x = 0; x < width; ++x)
-            out[x] = clip.rowPattern[static_cast<size_t>(x)] | add;
+    const uint32_t blue = y == 0 ? static_cast<uint32_t>(n & 0xff) : 0;
+    return 0x80000000u | static_cast<uint32_t>(y & 0xff) << 16 |
+           static_cast<uint32_t>(x & 0xff) << 8 | blue;
+}
+
+// The memory row of picture row y: the bottom row comes first.
+uint32_t* row(const AVS_Clip& clip, std::vector<uint32_t>& buffer, int y)
+{
+    return buffer.data() + static_cast<size_t>(clip.info.height - 1 - y) * clip.pitchWords;
+}
+
+std::vector<uint32_t> newBuffer(const AVS_Clip& clip)
+{
+    std::vector<uint32_t> buffer(static_cast<size_t>(clip.pitchWords) * clip.info.height,
+                                 0xEEEEEEEEu);
+    for (int y = 0; y < clip.info.height; ++y) {
+        uint32_t* out = row(clip, buffer, y);
+        for (int x = 0; x < clip.info.width; ++x)
+            out[x] = pixel(x, y, 0);
     }
+    return buffer;
+}
+
+void paintTopRow(const AVS_Clip& clip, int n, std::vector<uint32_t>& buffer)
+{
+    uint32_t* out = row(clip, buffer, 0);
+    for (int x = 0; x < clip.info.width; ++x)
+        out[x] = pixel(x, 0, n);
 }
 
 } // namespace
@@ -255,13 +271,12 @@ STANDIN_EXPORT AVS_VideoFrame* AVSC_CC avs_get_frame(AVS_Clip* clip, int n)
     frame->clip = clip;
     addReference(clip);
     if (clip->pool.empty()) {
-        frame->buffer.assign(static_cast<size_t>(clip->pitchWords) * clip->info.height,
-                             0xEEEEEEEEu);
+        frame->buffer = newBuffer(*clip);
     } else {
         frame->buffer = std::move(clip->pool.back());
         clip->pool.pop_back();
     }
-    paint(*clip, n, frame->buffer);
+    paintTopRow(*clip, n, frame->buffer);
     return frame;
 }
 

@@ -1,0 +1,89 @@
+// Keystroke benchmark: the time from a key pressed in the script pane to the preview file written,
+// against a bare write of the same bytes to the same folder, measured in the same run.
+// Usage: morvane-pane-bench [ROUNDS]   (runs offscreen)
+#include "core/codepage.h"
+#include "ui/mainwindow.h"
+#include "ui/scriptpane.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// A script of roughly `bytes` bytes: AviSynth lines with some Chinese comments.
+QString scriptOfSize(qsizetype bytes)
+{
+    QString text;
+    for (int i = 0; morvane::toCodePage(text).size() < bytes; ++i)
+        text += QStringLiteral("Trim(%1,%2) #片段%1 剪辑\r\n").arg(i * 100).arg(i * 100 + 99);
+    return text;
+}
+
+double bareWrite(const QString& path, const QByteArray& bytes)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(bytes);
+    file.close();
+    return timer.nsecsElapsed() / 1e6;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int rounds = argc > 1 ? std::max(5, atoi(argv[1])) : 41;
+
+    QTemporaryDir folder;
+    QDir(folder.path()).mkdir(QStringLiteral("临时文件"));
+    morvane::Services services;
+    services.programFolder = QDir::toNativeSeparators(folder.path());
+    services.message = [](const QString&, morvane::MessageIcon, const QString&) {};
+    services.chooseFile = [](const morvane::FileRequest&) { return QString(); };
+    morvane::MainWindow window(services);
+    window.show();
+    auto* pane = window.findChild<morvane::ScriptPane*>(QStringLiteral("超级编辑框1"));
+    const QString preview = folder.filePath(QStringLiteral("临时文件/预览用.AVS"));
+    const QString bare = folder.filePath(QStringLiteral("临时文件/bare.AVS"));
+
+    std::printf("%-8s %12s %12s %8s\n", "script", "keystroke", "bare write", "ratio");
+    for (qsizetype size : {qsizetype(100) * 1024, qsizetype(1024) * 1024}) {
+        pane->writeText(scriptOfSize(size));
+        pane->setFocus();
+        pane->moveCursor(QTextCursor::End);
+        std::vector<double> keys;
+        std::vector<double> writes;
+        for (int i = 0; i < rounds; ++i) {
+            QElapsedTimer timer;
+            timer.start();
+            QTest::keyClick(pane, Qt::Key_A);
+            keys.push_back(timer.nsecsElapsed() / 1e6);
+            writes.push_back(bareWrite(bare, morvane::toCodePage(pane->text())));
+            QTest::keyClick(pane, Qt::Key_Backspace);
+        }
+        const double k = median(keys);
+        const double w = median(writes);
+        std::printf("%-8s %9.3f ms %9.3f ms %8.2f\n", size > 200000 ? "1 MB" : "100 KB", k, w, k / w);
+        if (QFile(preview).size() < size)
+            std::printf("  (the preview file was not written!)\n");
+    }
+    return 0;
+}
