@@ -100,7 +100,7 @@ inline constexpr short avsTypeError = 'e';
 // works with classic 2.6 and with every AviSynth+ release, whose own levels are 6 and up.
 inline constexpr int avsInterfaceVersion = 6;
 
-// Pixel type bits (C interface reference, colorspace properties and specific color formats).
+// Pixel type bits (C interface reference, colour space bits and pixel formats).
 inline constexpr int avsCsBgr = 1 << 28;
 inline constexpr int avsCsInterleaved = 1 << 30;
 inline constexpr int avsCsRgbaType = 1 << 1;

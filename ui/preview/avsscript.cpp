@@ -24,19 +24,25 @@ AVS_Value stringValue(const char* text)
     return value;
 }
 
-QString message(const char* text, const char* fallback)
-{
-    return oneLine(QString::fromUtf8(text && *text ? text : fallback));
-}
-
-// The path as the library reads file names: the ANSI code page on Windows, the file system's
-// encoding elsewhere.
+// File names go to the library, and its messages (which quote them) come back, in the ANSI code
+// page on Windows and in the file system's encoding elsewhere.
 QByteArray libraryPath(const QString& path)
 {
 #if defined(Q_OS_WIN)
     return path.toLocal8Bit();
 #else
     return QFile::encodeName(path);
+#endif
+}
+
+QString message(const char* text, const char* fallback)
+{
+    if (!text || !*text)
+        return QString::fromLatin1(fallback);
+#if defined(Q_OS_WIN)
+    return oneLine(QString::fromLocal8Bit(text));
+#else
+    return oneLine(QFile::decodeName(text));
 #endif
 }
 
