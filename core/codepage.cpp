@@ -2,8 +2,9 @@
 
 #include <QStringDecoder>
 #include <QStringEncoder>
-
 #include <algorithm>
+#include <array>
+#include <vector>
 
 #ifdef Q_OS_WIN
 #include <windows.h>
@@ -50,6 +51,92 @@ QString decodeWithWindows(const QByteArray& bytes)
 
 constexpr auto codecName = "GB18030";
 
+// The platform's codec, a whole text at a time.
+QByteArray codecEncode(const QString& text)
+{
+    // Stateless: a lone surrogate at the end is written as a substitute, not held back.
+    QStringEncoder encoder(codecName, QStringConverter::Flag::Stateless);
+    if (encoder.isValid())
+        return encoder.encode(text);
+#ifdef Q_OS_WIN
+    return encodeWithWindows(text);
+#else
+    // Without any GB18030 codec, UTF-8 at least keeps every character; never empty bytes.
+    return text.toUtf8();
+#endif
+}
+
+// The pane writes the whole script on every keystroke, and the codec is slow per character: the
+// bytes of every character of the Basic Multilingual Plane are taken from the codec once, in one
+// call, and looked up from then on. Surrogate pairs still go through the codec.
+class BmpTable
+{
+public:
+    static const BmpTable& instance()
+    {
+        static const BmpTable table;
+        return table;
+    }
+
+    bool usable() const { return m_usable; }
+    // Appends the character's bytes at `out`, returning the position after them.
+    char* put(char16_t c, char* out) const
+    {
+        const Entry& e = m_entries[c];
+        std::copy_n(e.bytes.data(), e.length, out);
+        return out + e.length;
+    }
+
+private:
+    struct Entry
+    {
+        std::array<char, 4> bytes{};
+        quint8 length = 0;
+    };
+
+    static bool isSurrogate(char32_t c) { return c >= 0xD800 && c <= 0xDFFF; }
+
+    BmpTable() : m_entries(0x10000)
+    {
+        QString all;
+        all.reserve(0x10000);
+        for (char32_t c = 0x80; c <= 0xFFFF; ++c)
+            if (!isSurrogate(c))
+                all += QChar(char16_t(c));
+        const QByteArray bytes = codecEncode(all);
+        // GB18030 (and GBK) sequences tell their own length: one byte below 0x80, four when the
+        // second byte is a digit, else two. Anything else (no GB codec at all) is not used.
+        qsizetype at = 0;
+        for (char32_t c = 0x80; c <= 0xFFFF; ++c) {
+            if (isSurrogate(c))
+                continue;
+            const qsizetype left = bytes.size() - at;
+            const auto first = quint8(left > 0 ? bytes[at] : 0);
+            const auto second = quint8(left > 1 ? bytes[at + 1] : 0);
+            const int length = first < 0x80 ? 1 : (second >= 0x30 && second <= 0x39 ? 4 : 2);
+            if (left < length)
+                return;
+            Entry& e = m_entries[c];
+            std::copy_n(bytes.constData() + at, length, e.bytes.data());
+            e.length = quint8(length);
+            at += length;
+        }
+        m_usable = at == bytes.size() && hasGbCodec();
+    }
+
+    static bool hasGbCodec()
+    {
+#ifdef Q_OS_WIN
+        return true; // code page 54936, or 936 where it is missing
+#else
+        return QStringEncoder(codecName).isValid();
+#endif
+    }
+
+    std::vector<Entry> m_entries;
+    bool m_usable = false;
+};
+
 bool isAscii(QStringView text)
 {
     return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
@@ -59,19 +146,35 @@ bool isAscii(QStringView text)
 
 QByteArray toCodePage(const QString& text)
 {
-    // ASCII is the same in GB18030; the pane writes the whole script on every keystroke, and an
-    // all-ASCII script need not go through the codec at all.
     if (isAscii(text))
-        return text.toLatin1();
-    QStringEncoder encoder(codecName);
-    if (encoder.isValid())
-        return encoder.encode(text);
-#ifdef Q_OS_WIN
-    return encodeWithWindows(text);
-#else
-    // Without any GB18030 codec, UTF-8 at least keeps every character; never empty bytes.
-    return text.toUtf8();
-#endif
+        return text.toLatin1(); // ASCII is the same in GB18030
+    const BmpTable& table = BmpTable::instance();
+    if (!table.usable())
+        return codecEncode(text);
+
+    QByteArray bytes(text.size() * 4, Qt::Uninitialized);
+    char* out = bytes.data();
+    const auto* in = reinterpret_cast<const char16_t*>(text.utf16());
+    const char16_t* const end = in + text.size();
+    while (in != end) {
+        const char16_t c = *in;
+        if (c < 0x80) {
+            *out++ = char(c);
+            ++in;
+        } else if (c < 0xD800 || c > 0xDFFF) {
+            out = table.put(c, out);
+            ++in;
+        } else if (QChar::isHighSurrogate(c) && in + 1 != end && QChar::isLowSurrogate(in[1])) {
+            const QByteArray coded = codecEncode(QString(reinterpret_cast<const QChar*>(in), 2));
+            out = std::copy(coded.begin(), coded.end(), out);
+            in += 2;
+        } else {
+            *out++ = '?'; // a lone surrogate is no character at all; show where it was
+            ++in;
+        }
+    }
+    bytes.truncate(out - bytes.data());
+    return bytes;
 }
 
 QString fromCodePage(const QByteArray& bytes)

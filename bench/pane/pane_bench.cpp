@@ -28,9 +28,9 @@ double median(std::vector<double> values)
 QString scriptOfSize(qsizetype bytes)
 {
     QString text;
-    for (int i = 0; morvane::toCodePage(text).size() < bytes; ++i)
+    for (int i = 0; text.size() < bytes; ++i)
         text += QStringLiteral("Trim(%1,%2) #片段%1 剪辑\r\n").arg(i * 100).arg(i * 100 + 99);
-    return text;
+    return text; // the Chinese characters take two bytes each: a little more than `bytes`
 }
 
 double bareWrite(const QString& path, const QByteArray& bytes)

@@ -1,5 +1,6 @@
 #include "core/codepage.h"
 
+#include <QStringEncoder>
 #include <QTest>
 
 using namespace morvane;
@@ -13,6 +14,7 @@ class TestCodePage : public QObject
 private slots:
     void knownBytes_data();
     void knownBytes();
+    void everyCharacterAsTheCodecHasIt();
 };
 
 void TestCodePage::knownBytes_data()
@@ -46,6 +48,30 @@ void TestCodePage::knownBytes()
 
     QCOMPARE(toCodePage(text).toHex(' '), bytes.toHex(' '));
     QCOMPARE(fromCodePage(bytes), text);
+}
+
+void TestCodePage::everyCharacterAsTheCodecHasIt()
+{
+    // The encoder looks characters up in a table made from the codec: every character of the
+    // plane, with ASCII between them, and characters beyond it must still come out as the codec
+    // writes them.
+    QStringEncoder codec("GB18030");
+    if (!codec.isValid())
+        QSKIP("this Qt has no GB18030 codec to compare with");
+    QString text;
+    for (char32_t c = 0x80; c <= 0xFFFF; ++c) {
+        if (c >= 0xD800 && c <= 0xDFFF)
+            continue;
+        text += QChar(char16_t(c));
+        if (c % 7 == 0)
+            text += QLatin1Char('a');
+    }
+    text += u"\U0001F600\U00020000x"_qs;
+    QCOMPARE(toCodePage(text), codec.encode(text));
+
+    // Broken UTF-16 loses nothing around it: each lone surrogate becomes one "?".
+    const QString broken = u"x"_qs + QChar(0xD800) + u"y"_qs + QChar(0xDC00) + QChar(0xD83D);
+    QCOMPARE(toCodePage(broken), QByteArray("x?y??"));
 }
 
 QTEST_APPLESS_MAIN(TestCodePage)
