@@ -1,8 +1,37 @@
 #include "ui/scriptpane.h"
 
 #include <QSignalBlocker>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <algorithm>
 
 namespace morvane {
+namespace {
+
+// The document's block breaks (U+2029) and line breaks (U+2028, Shift+Enter) as "\r\n".
+QString withCrLf(const QString& raw)
+{
+    const auto isBreak = [](QChar c) {
+        return c == QChar::ParagraphSeparator || c == QChar::LineSeparator;
+    };
+    const qsizetype breaks = std::count_if(raw.begin(), raw.end(), isBreak);
+    if (breaks == 0)
+        return raw;
+    QString text(raw.size() + breaks, Qt::Uninitialized);
+    QChar* out = text.data();
+    for (QChar c : raw) {
+        if (isBreak(c)) {
+            *out++ = QLatin1Char('\r');
+            *out++ = QLatin1Char('\n');
+        } else {
+            *out++ = c;
+        }
+    }
+    return text;
+}
+
+} // namespace
 
 ScriptPane::ScriptPane(const QString& objectName, QWidget* parent) : QPlainTextEdit(parent)
 {
@@ -18,15 +47,38 @@ ScriptPane::ScriptPane(const QString& objectName, QWidget* parent) : QPlainTextE
     p.setColor(QPalette::Inactive, QPalette::HighlightedText,
                p.color(QPalette::Inactive, QPalette::Text));
     setPalette(p);
+    connect(document(), &QTextDocument::contentsChange, this, &ScriptPane::documentChanged);
     connect(this, &QPlainTextEdit::textChanged, this, &ScriptPane::changed);
 }
 
 QString ScriptPane::text() const
 {
-    // The document keeps lines apart without their ends; scripts always use "\r\n".
-    QString plain = toPlainText();
-    plain.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-    return plain;
+    if (m_textStale) {
+        m_text = withCrLf(m_raw);
+        m_textStale = false;
+    }
+    return m_text;
+}
+
+void ScriptPane::documentChanged(int position, int, int added)
+{
+    // Only the position and the added length are trusted: the text after the change is the same
+    // as before, so its length in the new document says how much of the old copy was replaced.
+    // (Qt reports some changes, the first one of a document among them, one character longer.)
+    const QTextDocument* doc = document();
+    const int length = doc->characterCount() - 1; // without the document's closing block break
+    const int addedEnd = std::min(position + added, length);
+    const qsizetype removed = m_raw.size() - (length - addedEnd) - position;
+    if (position < 0 || position > addedEnd || removed < 0 || position + removed > m_raw.size()) {
+        m_raw = doc->toRawText(); // never expected; stay right whatever Qt reports
+        ++m_resyncs;
+    } else {
+        QTextCursor cursor(const_cast<QTextDocument*>(doc));
+        cursor.setPosition(position);
+        cursor.setPosition(addedEnd, QTextCursor::KeepAnchor);
+        m_raw.replace(position, removed, cursor.selectedText());
+    }
+    m_textStale = true;
 }
 
 void ScriptPane::writeText(const QString& text)

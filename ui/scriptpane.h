@@ -17,12 +17,28 @@ public:
     QString text() const;
     void writeText(const QString& text);
 
+    // How often the copy had to be read out of the document whole, because a change was reported
+    // in a way it could not follow. Always 0 so far; the tests keep it so.
+    int resyncs() const { return m_resyncs; }
+
 signals:
     void changed();
     void doubleClicked();
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    void documentChanged(int position, int removed, int added);
+
+    // The pane writes the whole script on every keystroke, so it keeps a copy of the document's
+    // text in step with each change instead of reading a megabyte script out of it every time.
+    // m_raw holds the document's characters one for one, block breaks as U+2029; m_text is the
+    // "\r\n" form, made again only when asked for after a change.
+    QString m_raw;
+    mutable QString m_text;
+    mutable bool m_textStale = false;
+    int m_resyncs = 0;
 };
 
 } // namespace morvane

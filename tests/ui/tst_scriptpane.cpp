@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QTest>
 #include <QTimer>
 #include <csignal>
@@ -59,6 +60,7 @@ private slots:
     void saveAsWritesPaneText();
     void saveAsFailureKeepsOldFile();
     void saveAsCancelDoesNothing();
+    void textFollowsEveryKindOfEdit();
 
 private:
     ScriptPane* pane() { return f->find<ScriptPane>("超级编辑框1"); }
@@ -213,6 +215,59 @@ void TestScriptPane::saveAsCancelDoesNothing()
     QCOMPARE(f->requests.size(), 1);
     QVERIFY(f->messages.isEmpty());
     QCOMPARE(QDir(f->folder()).entryList(QDir::Files), QStringList());
+}
+
+void TestScriptPane::textFollowsEveryKindOfEdit()
+{
+    // The pane keeps its own copy of the text in step with the document: after any mix of edits
+    // it must read exactly what the document holds, with every break as "\r\n".
+    auto* p = pane();
+    const auto expected = [p] {
+        QString raw = p->document()->toRawText();
+        raw.replace(QChar::ParagraphSeparator, QStringLiteral("\r\n"));
+        raw.replace(QChar::LineSeparator, QStringLiteral("\r\n"));
+        return raw;
+    };
+    const QStringList pieces = {
+        QStringLiteral("crop(8,0,-8,-0)"), QStringLiteral("\n"),   QStringLiteral("a\r\nb"),
+        QStringLiteral("中文（注）"),      QString(QChar(0x00A0)), QString(QChar::LineSeparator),
+        QStringLiteral("\U0001F600"),      QStringLiteral("\r")};
+    QRandomGenerator random(20261212);
+    p->writeText(QStringLiteral("LoadPlugin(\"x\")\r\n#注释\r\n"));
+    for (int step = 0; step < 400; ++step) {
+        QTextCursor cursor(p->document());
+        const int length = p->document()->characterCount() - 1;
+        cursor.setPosition(random.bounded(length + 1));
+        switch (random.bounded(6)) {
+        case 0:
+        case 1:
+            cursor.insertText(pieces[random.bounded(int(pieces.size()))]);
+            break;
+        case 2:
+            cursor.setPosition(random.bounded(length + 1), QTextCursor::KeepAnchor);
+            cursor.removeSelectedText();
+            break;
+        case 3:
+            p->undo();
+            break;
+        case 4:
+            p->setTextCursor(cursor);
+            QTest::keyClick(p, Qt::Key_Return,
+                            random.bounded(2) ? Qt::ShiftModifier : Qt::NoModifier);
+            QTest::keyClick(p, Qt::Key_Backspace);
+            QTest::keyClick(p, Qt::Key_X);
+            break;
+        default:
+            if (random.bounded(8) == 0)
+                p->writeText(pieces[random.bounded(int(pieces.size()))]);
+            else
+                p->redo();
+            break;
+        }
+        QCOMPARE(p->text(), expected());
+    }
+    QCOMPARE(fileBytes(f->previewPath()), toCodePage(p->text()));
+    QCOMPARE(p->resyncs(), 0); // every change was followed, none read out whole
 }
 
 QTEST_MAIN(TestScriptPane)
