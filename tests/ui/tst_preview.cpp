@@ -8,6 +8,8 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtEndian>
+#include <cmath>
 
 #if defined(Q_OS_UNIX)
 #include <signal.h>
@@ -27,6 +29,10 @@ private slots:
     void picturesComeOutUpright();
     void failedOpenLeavesNothingOpen_data();
     void failedOpenLeavesNothingOpen();
+    void soundFollowsTheTone_data();
+    void soundFollowsTheTone();
+    void silentClipsStillPlay_data();
+    void silentClipsStillPlay();
     void crashedPreviewIsReplaced();
     void previewEndsWithClient();
 
@@ -43,6 +49,57 @@ int frameOnScreen(PreviewClient& client)
     bool ok = false;
     const int frame = client.request(QStringLiteral("frame")).toInt(&ok);
     return ok ? frame : -2;
+}
+
+// The stand-in's tone (standin.cpp): channel c of sample i, in -0.5 .. 0.5.
+double tone(qint64 i, int c, int rate)
+{
+    const double phase = 2 * M_PI * std::fmod(441.0 * static_cast<double>(i) / rate, 1.0);
+    return std::sin(phase) / (2 * (c + 1));
+}
+
+// The PCM the memory output wrote, as values in -1 .. 1.
+QVector<double> readPcm(const QString& path, const QString& format)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = file.readAll();
+    QVector<double> values;
+    if (format == QLatin1String("s16")) {
+        for (qsizetype at = 0; at + 2 <= bytes.size(); at += 2)
+            values << qFromLittleEndian<qint16>(bytes.constData() + at) / 32768.0;
+    } else {
+        for (qsizetype at = 0; at + 4 <= bytes.size(); at += 4)
+            values << static_cast<double>(qFromLittleEndian<float>(bytes.constData() + at));
+    }
+    return values;
+}
+
+struct AudioState
+{
+    qint64 delivered = -1;
+    int rate = 0;
+    int channels = 0;
+    QString format;
+};
+
+AudioState audioState(PreviewClient& client)
+{
+    const QStringList parts = client.request(QStringLiteral("audio")).split(QLatin1Char(' '));
+    if (parts.size() != 4)
+        return {};
+    return {parts[0].toLongLong(), parts[1].toInt(), parts[2].toInt(), parts[3]};
+}
+
+// Points the preview processes started from now on at a sound output, or at the default device.
+auto soundOutput(const QString& setting)
+{
+    if (setting.isEmpty())
+        qunsetenv("MORVANE_PREVIEW_AUDIO");
+    else
+        qputenv("MORVANE_PREVIEW_AUDIO", setting.toUtf8());
+    return qScopeGuard([] { qunsetenv("MORVANE_PREVIEW_AUDIO"); });
 }
 
 } // namespace
@@ -165,6 +222,123 @@ void TestPreview::failedOpenLeavesNothingOpen()
     QCOMPARE(client.mode(), Mode::None);
     QVERIFY(!client.play());
     QCOMPARE(client.lastError(), QStringLiteral("nothing is open"));
+}
+
+void TestPreview::soundFollowsTheTone_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("played");
+    QTest::addColumn<double>("tolerance");
+
+    QTest::newRow("16-bit") << "s16"
+                            << "s16" << 1e-4;
+    QTest::newRow("float") << "f32"
+                           << "f32" << 1e-6;
+    QTest::newRow("8-bit, widened") << "s8"
+                                    << "s16" << 1e-2;
+    QTest::newRow("24-bit, as float") << "s24"
+                                      << "f32" << 1e-6;
+    QTest::newRow("32-bit, as float") << "s32"
+                                      << "f32" << 1e-6;
+}
+
+void TestPreview::soundFollowsTheTone()
+{
+    QFETCH(QString, type);
+    QFETCH(QString, played);
+    QFETCH(double, tolerance);
+    const QString pcm = m_dir.filePath(QStringLiteral("played-%1.raw").arg(type));
+    const auto restore = soundOutput(QStringLiteral("memory:") + pcm);
+    constexpr int rate = 48000;
+    constexpr int channels = 2;
+    constexpr qint64 length = rate; // one second: 25 frames at 25 per second
+
+    PreviewClient client(QStringLiteral(MORVANE_PREVIEW_PROGRAM));
+    QVERIFY2(client.open(script(QStringLiteral("tone.avs"),
+                                QStringLiteral("frames=25\nfps=25/1\naudio=%1/%2/%3\n")
+                                    .arg(rate)
+                                    .arg(channels)
+                                    .arg(type))),
+             qPrintable(client.lastError()));
+    QVERIFY(client.play());
+    QTRY_VERIFY(frameOnScreen(client) >= 5);
+
+    // Paused, the picture on screen is the one the sound has reached, and the sound holds.
+    client.pause();
+    const AudioState paused = audioState(client);
+    QCOMPARE(paused.format, played);
+    QCOMPARE(paused.rate, rate);
+    QCOMPARE(paused.channels, channels);
+    const int heardFrame = static_cast<int>(paused.delivered * 25 / rate);
+    const int held = frameOnScreen(client);
+    QVERIFY2(held <= heardFrame && held >= heardFrame - 1,
+             qPrintable(QStringLiteral("frame %1, sound at %2").arg(held).arg(heardFrame)));
+    QTest::qWait(300);
+    QCOMPARE(audioState(client).delivered, paused.delivered);
+
+    QVERIFY(client.play());
+    QTRY_COMPARE(client.mode(), Mode::Stopped);
+    QCOMPARE(frameOnScreen(client), 24);
+
+    // Every sample of the clip was played once, in order, across the pause: a skip or a repeat
+    // would break the tone's phase from there on. Past the end only silence may follow.
+    const qint64 delivered = audioState(client).delivered;
+    const QVector<double> values = readPcm(pcm, played);
+    QCOMPARE(values.size(), delivered * channels);
+    QVERIFY2(delivered >= length && delivered < length + rate / 10,
+             qPrintable(QString::number(delivered)));
+    for (qint64 i = 0; i < delivered; ++i) {
+        for (int c = 0; c < channels; ++c) {
+            const double expected = i < length ? tone(i, c, rate) : 0.0;
+            const double value = values[i * channels + c];
+            if (std::abs(value - expected) > tolerance)
+                QFAIL(qPrintable(QStringLiteral("sample %1, channel %2: %3, not %4")
+                                     .arg(i)
+                                     .arg(c)
+                                     .arg(value)
+                                     .arg(expected)));
+        }
+    }
+}
+
+void TestPreview::silentClipsStillPlay_data()
+{
+    QTest::addColumn<QString>("audio");
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<bool>("silent");
+
+    // The default device is none on the test machines; wherever there is one, the clip plays.
+    QTest::newRow("default device") << "48000/2/s16" << QString() << false;
+    QTest::newRow("sample type unknown") << "48000/2/x"
+                                         << "memory:" << true;
+    QTest::newRow("no sample rate") << "0/2/s16"
+                                    << "memory:" << true;
+    QTest::newRow("no channels") << "48000/0/f32"
+                                 << "memory:" << true;
+    QTest::newRow("output refuses") << "48000/2/s16"
+                                    << "memory:/nonexistent/folder/x.raw" << true;
+}
+
+void TestPreview::silentClipsStillPlay()
+{
+    QFETCH(QString, audio);
+    QFETCH(QString, output);
+    QFETCH(bool, silent);
+    const QString pcm = m_dir.filePath(QStringLiteral("silent.raw"));
+    QFile::remove(pcm);
+    const auto restore = soundOutput(output == QLatin1String("memory:") ? output + pcm : output);
+
+    PreviewClient client(QStringLiteral(MORVANE_PREVIEW_PROGRAM));
+    QVERIFY2(client.open(script(QStringLiteral("silent.avs"),
+                                QStringLiteral("frames=15\nfps=25/1\naudio=%1\n").arg(audio))),
+             qPrintable(client.lastError()));
+    QVERIFY(client.play());
+    QTRY_COMPARE(client.mode(), Mode::Stopped);
+    QCOMPARE(frameOnScreen(client), 14);
+    if (silent) {
+        QCOMPARE(client.request(QStringLiteral("audio")), QStringLiteral("none"));
+        QVERIFY(!QFile::exists(pcm));
+    }
 }
 
 void TestPreview::crashedPreviewIsReplaced()

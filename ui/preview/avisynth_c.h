@@ -86,6 +86,9 @@ using avs_get_frame_func = AVS_VideoFrame*(AVSC_CC*)(AVS_Clip*, int n);
 using avs_release_video_frame_func = void(AVSC_CC*)(AVS_VideoFrame*);
 using avs_get_pitch_p_func = int(AVSC_CC*)(const AVS_VideoFrame*, int plane);
 using avs_get_read_ptr_p_func = const unsigned char*(AVSC_CC*)(const AVS_VideoFrame*, int plane);
+// Fills `buf` with `count` sample frames (every channel of one instant, interleaved) from `start`
+// on, counted in sample frames; 0 on success, the clip's error otherwise.
+using avs_get_audio_func = int(AVSC_CC*)(AVS_Clip*, void* buf, int64_t start, int64_t count);
 
 } // extern "C"
 
@@ -108,6 +111,14 @@ inline constexpr int avsCsSampleBitsMask = 7 << 16; // 0 within the mask means 8
 inline constexpr int avsCsBgr32 = avsCsRgbaType | avsCsBgr | avsCsInterleaved;
 // Planar YUV 4:2:0 with the V plane first: planar (bit 31), YUV (bit 29), V first (bit 3).
 inline constexpr int avsCsYv12 = static_cast<int>(0xA0000008u);
+
+// Sample types of AVS_VideoInfo::sample_type (C interface reference, AVS_SAMPLE_*). 8-bit samples
+// are unsigned around 128, as in WAV files; 24-bit ones are packed in 3 little-endian bytes.
+inline constexpr int avsSampleInt8 = 1 << 0;
+inline constexpr int avsSampleInt16 = 1 << 1;
+inline constexpr int avsSampleInt24 = 1 << 2;
+inline constexpr int avsSampleInt32 = 1 << 3;
+inline constexpr int avsSampleFloat = 1 << 4;
 
 // The plane argument of the _p accessors for packed RGB (AVS_DEFAULT_PLANE).
 inline constexpr int avsDefaultPlane = 0;

@@ -67,6 +67,7 @@ bool AvsLibrary::resolve(QString* error)
     resolveOne(m_library, "avs_release_video_frame", m_api.releaseVideoFrame, missing);
     resolveOne(m_library, "avs_get_pitch_p", m_api.getPitch, missing);
     resolveOne(m_library, "avs_get_read_ptr_p", m_api.getReadPtr, missing);
+    resolveOne(m_library, "avs_get_audio", m_api.getAudio, missing);
     if (missing.isEmpty())
         return true;
     *error = QStringLiteral("%1 is not a usable AviSynth library (missing %2)")

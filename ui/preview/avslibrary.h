@@ -24,6 +24,7 @@ struct AvsApi
     avs_release_video_frame_func releaseVideoFrame = nullptr;
     avs_get_pitch_p_func getPitch = nullptr;
     avs_get_read_ptr_p_func getReadPtr = nullptr;
+    avs_get_audio_func getAudio = nullptr;
 };
 
 // The file names tried in turn: the AVISYNTH_LIBRARY variable's when it is set, else the names

@@ -174,6 +174,11 @@ AvsFrame AvsScript::frame(int n, QString* error) const
     return frame;
 }
 
+bool AvsScript::audio(void* buffer, qint64 start, qint64 count) const
+{
+    return m_clip && m_api.getAudio(m_clip, buffer, start, count) == 0;
+}
+
 void AvsScript::releaseClip()
 {
     if (m_clip)

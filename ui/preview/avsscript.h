@@ -43,6 +43,9 @@ public:
     // Frame n, to be released before this script is; an empty frame and the message when
     // AviSynth fails.
     AvsFrame frame(int n, QString* error) const;
+    // `count` sample frames from `start` on, in the clip's own sample type, into `buffer`; false
+    // when AviSynth fails, the buffer's contents then undefined.
+    bool audio(void* buffer, qint64 start, qint64 count) const;
 
 private:
     bool openClip(const QString& path, QString* error);

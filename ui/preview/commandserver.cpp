@@ -110,6 +110,8 @@ QString CommandServer::answer(const QString& command, const QString& argument)
         return QString::number(m_player.frame());
     if (command == QLatin1String("pixel"))
         return pixel(argument);
+    if (command == QLatin1String("audio"))
+        return audio();
     if (command == QLatin1String("stats"))
         return QStringLiteral("%1 %2").arg(m_player.framesShown()).arg(m_player.framesDue());
     return outcome(false, QStringLiteral("unknown command: ") + command);
@@ -127,6 +129,20 @@ QString CommandServer::pixel(const QString& argument) const
     if (!rgb)
         return outcome(false, QStringLiteral("no such point on screen"));
     return QStringLiteral("#%1").arg(*rgb & 0xffffffu, 6, 16, QLatin1Char('0'));
+}
+
+QString CommandServer::audio() const
+{
+    const AudioPlayback* sound = m_player.audio();
+    if (!sound || !sound->hasSound())
+        return QStringLiteral("none");
+    const QAudioFormat& format = sound->layout().format;
+    return QStringLiteral("%1 %2 %3 %4")
+        .arg(sound->samplesDelivered())
+        .arg(format.sampleRate())
+        .arg(format.channelCount())
+        .arg(format.sampleFormat() == QAudioFormat::Int16 ? QStringLiteral("s16")
+                                                          : QStringLiteral("f32"));
 }
 
 void CommandServer::write(const QString& answer)

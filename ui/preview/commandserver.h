@@ -15,6 +15,8 @@ class Player;
 //   frame      -> the number of the frame on screen (-1 when nothing is open)
 //   pixel X Y  -> #rrggbb of that point of the picture on screen | error MESSAGE
 //   stats      -> SHOWN DUE: frames painted as playing reached them, frames that came due
+//   audio      -> DELIVERED RATE CHANNELS s16|f32: sample frames the sound output consumed since
+//                 the script was opened and the PCM it is given | none: the clip plays silently
 class CommandServer : public QObject
 {
     Q_OBJECT
@@ -32,6 +34,7 @@ public:
 private:
     QString answer(const QString& command, const QString& argument);
     QString pixel(const QString& argument) const;
+    QString audio() const;
     void write(const QString& answer);
 
     Player& m_player;

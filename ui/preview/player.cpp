@@ -1,6 +1,7 @@
 #include "player.h"
 
 #include <QFileInfo>
+#include <algorithm>
 #include <cstdio>
 
 namespace morvane::preview {
@@ -31,6 +32,8 @@ bool Player::open(const QString& path, QString* error)
     m_script = std::move(script);
     const AVS_VideoInfo& info = m_script->info();
     m_clock.setRate(info.fps_numerator, info.fps_denominator);
+    m_audio = std::make_unique<AudioPlayback>(*m_script);
+    connect(m_audio.get(), &AudioPlayback::lost, this, &Player::soundLost);
     m_window =
         std::make_unique<PreviewWindow>(QFileInfo(path).fileName(), QSize(info.width, info.height));
     // Queued to the window itself, so a closing that arrives after the window is gone is dropped.
@@ -52,10 +55,14 @@ bool Player::play(QString* error)
     }
     if (m_mode == Mode::Playing)
         return true;
-    if (m_mode == Mode::Stopped)
+    if (m_mode == Mode::Stopped) {
         show(0, false);
+        m_audio->seekToFrame(0);
+    }
     m_mode = Mode::Playing;
+    // The sound goes on from where it stopped, which is where the picture on screen is.
     m_clock.start(m_frame);
+    m_audio->start();
     m_lastCounted = m_frame;
     tick();
     return true;
@@ -66,6 +73,7 @@ void Player::pause()
     if (m_mode != Mode::Playing)
         return;
     m_timer.stop();
+    m_audio->stop();
     m_mode = Mode::Paused;
 }
 
@@ -79,6 +87,7 @@ void Player::close()
         m_window.release()->deleteLater();
     }
     m_onScreen.release(); // before the script whose environment made it
+    m_audio.reset();
     m_script.reset();
     m_mode = Mode::None;
     m_frame = -1;
@@ -104,18 +113,48 @@ void Player::tick()
     if (m_mode != Mode::Playing)
         return;
     const int last = m_script->info().num_frames - 1;
-    const int due = std::min(m_clock.dueFrame(), last);
+    const int clockFrame = dueFrame();
+    const int due = std::min(clockFrame, last);
     if (due > m_lastCounted) {
         m_framesDue += due - m_lastCounted;
         m_lastCounted = due;
     }
     if (due > m_frame)
         show(due, true);
-    if (m_frame >= last) {
+    // The last frame's sound plays out before both stop.
+    const bool sounding = m_audio->isRunning();
+    if (m_frame >= last && (!sounding || clockFrame > last)) {
         m_mode = Mode::Stopped;
+        m_audio->stop();
         return;
     }
-    m_timer.start(static_cast<int>(std::max<qint64>(0, m_clock.msecsUntil(m_frame + 1))));
+    m_timer.start(static_cast<int>(msecsUntil(m_frame + 1)));
+}
+
+int Player::dueFrame() const
+{
+    if (!m_audio->isRunning())
+        return m_clock.dueFrame();
+    const AVS_VideoInfo& info = m_script->info();
+    return static_cast<int>(m_audio->clockMicros() * info.fps_numerator /
+                            (static_cast<qint64>(info.fps_denominator) * 1000000));
+}
+
+qint64 Player::msecsUntil(int frame) const
+{
+    if (!m_audio->isRunning())
+        return std::max<qint64>(0, m_clock.msecsUntil(frame));
+    // The sound's clock moves in steps of the output's periods: look again soon rather than
+    // sleep past a step, and never longer than a while, in case the output stalls.
+    const qint64 left = m_audio->frameMicros(frame) - m_audio->clockMicros();
+    return std::clamp<qint64>((left + 999) / 1000, 0, 20);
+}
+
+void Player::soundLost()
+{
+    // The pictures go on silently, on the wall clock from the frame on screen.
+    if (m_mode == Mode::Playing)
+        m_clock.start(m_frame);
 }
 
 void Player::show(int frame, bool due)

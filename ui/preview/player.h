@@ -1,5 +1,6 @@
 #pragma once
 
+#include "audioplayback.h"
 #include "avslibrary.h"
 #include "avsscript.h"
 #include "playbackclock.h"
@@ -12,9 +13,10 @@
 
 namespace morvane::preview {
 
-// Plays one script at a time in its own window, at the clip's frame rate. Frames come due on
-// the clock; when fetching and painting fall behind, the player skips to the frame due rather
-// than drifting late.
+// Plays one script at a time in its own window, at the clip's frame rate, with its sound when it
+// has any. Frames come due on the sound's clock while there is sound, else on the wall clock;
+// when fetching and painting fall behind, the player skips to the frame due rather than drifting
+// late or making the sound wait.
 class Player : public QObject
 {
     Q_OBJECT
@@ -39,13 +41,19 @@ public:
     // Frames painted as playing reached them, against frames that came due while playing.
     qint64 framesShown() const;
     qint64 framesDue() const { return m_framesDue; }
+    // The clip's sound, null when nothing is open.
+    const AudioPlayback* audio() const { return m_audio.get(); }
 
 private:
     void tick();
+    int dueFrame() const;
+    qint64 msecsUntil(int frame) const;
+    void soundLost();
     void show(int frame, bool due);
 
     AvsLibrary m_library;
     std::unique_ptr<AvsScript> m_script;
+    std::unique_ptr<AudioPlayback> m_audio; // released before the script it reads
     std::unique_ptr<PreviewWindow> m_window;
     AvsFrame m_onScreen; // held while the window shows its pixels
     PlaybackClock m_clock;

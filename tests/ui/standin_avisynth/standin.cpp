@@ -7,6 +7,11 @@
 // Only the top row differs from frame to frame, and frame buffers are reused, so making a frame
 // costs next to nothing: the preview's benchmark then weighs the preview's own work alone, as a
 // source whose frames are ready in memory would.
+// audio=RATE/CHANNELS/TYPE gives the clip sound (none by default), TYPE one of s8 (unsigned
+// around 128), s16, s24 (packed), s32, f32, or x for a type AviSynth does not have. It lasts as
+// long as the pictures, and is a tone of standinToneHz whose phase follows the frame number:
+// channel c of sample i is sin(2 pi standinToneHz i / RATE) / (2 (c + 1)), sample i being under
+// frame i * fps_den / (RATE * fps_num).
 // A script holding STANDIN_FAIL makes Import fail with a two-line message; one holding
 // STANDIN_CRASH makes Import crash the process, as a broken plug-in would.
 
@@ -15,8 +20,10 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <fstream>
 #include <map>
@@ -123,6 +130,83 @@ Settings parse(const std::string& text)
     return settings;
 }
 
+// Not a divisor of common rates, so a skip or a repeat of samples always shows in the phase.
+constexpr double standinToneHz = 441.0;
+
+int sampleType(const std::string& name)
+{
+    static const std::map<std::string, int> types = {{"s8", avsSampleInt8},
+                                                     {"s16", avsSampleInt16},
+                                                     {"s24", avsSampleInt24},
+                                                     {"s32", avsSampleInt32},
+                                                     {"f32", avsSampleFloat}};
+    const auto found = types.find(name);
+    return found == types.end() ? 1 << 5 : found->second;
+}
+
+void addAudio(const Settings& settings, AVS_VideoInfo* info)
+{
+    const auto found = settings.find("audio");
+    if (found == settings.end())
+        return;
+    std::istringstream parts(found->second);
+    std::string rate;
+    std::string channels;
+    std::string type;
+    std::getline(parts, rate, '/');
+    std::getline(parts, channels, '/');
+    std::getline(parts, type);
+    info->audio_samples_per_second = std::atoi(rate.c_str());
+    info->nchannels = std::atoi(channels.c_str());
+    info->sample_type = sampleType(type);
+    info->num_audio_samples = static_cast<int64_t>(info->num_frames) *
+                              info->audio_samples_per_second * info->fps_denominator /
+                              std::max(info->fps_numerator, 1u);
+}
+
+// The tone's value of channel `c` at sample `i`, in -0.5 .. 0.5.
+double tone(const AVS_VideoInfo& info, int64_t i, int c)
+{
+    const double pi = 3.14159265358979323846;
+    const double phase =
+        2 * pi *
+        std::fmod(standinToneHz * static_cast<double>(i) / info.audio_samples_per_second, 1.0);
+    return std::sin(phase) / (2 * (c + 1));
+}
+
+void writeSample(int type, double value, unsigned char* out)
+{
+    switch (type) {
+    case avsSampleInt8:
+        *out = static_cast<unsigned char>(128 + std::lround(value * 127));
+        return;
+    case avsSampleInt16: {
+        const auto word = static_cast<int16_t>(std::lround(value * 32767));
+        std::memcpy(out, &word, 2);
+        return;
+    }
+    case avsSampleInt24: {
+        const auto word = static_cast<int32_t>(std::lround(value * 8388607));
+        std::memcpy(out, &word, 3); // the low three bytes, little-endian
+        return;
+    }
+    case avsSampleInt32: {
+        const auto word = static_cast<int32_t>(std::lround(value * 2147483647.0));
+        std::memcpy(out, &word, 4);
+        return;
+    }
+    default: {
+        const auto word = static_cast<float>(value);
+        std::memcpy(out, &word, 4);
+    }
+    }
+}
+
+int sampleBytes(int type)
+{
+    return type == avsSampleInt8 ? 1 : type == avsSampleInt16 ? 2 : type == avsSampleInt24 ? 3 : 4;
+}
+
 int number(const Settings& settings, const std::string& key, int fallback)
 {
     const auto found = settings.find(key);
@@ -159,6 +243,7 @@ AVS_Value import(AVS_ScriptEnvironment* env, const char* path)
     info.pixel_type = yv12 ? avsCsYv12 : avsCsBgr32;
     if (info.width <= 0 || info.height <= 0 || info.num_frames <= 0)
         return errorValue(env, "Script error: the stand-in needs positive sizes");
+    addAudio(settings, &info);
     return clipValue(newClip(info));
 }
 
@@ -299,6 +384,21 @@ STANDIN_EXPORT const unsigned char* AVSC_CC avs_get_read_ptr_p(const AVS_VideoFr
                                     : nullptr;
 }
 
+STANDIN_EXPORT int AVSC_CC avs_get_audio(AVS_Clip* clip, void* buf, int64_t start, int64_t count)
+{
+    const AVS_VideoInfo& info = clip->info;
+    if (info.audio_samples_per_second <= 0 || info.nchannels <= 0 || count < 0)
+        return 1;
+    const int bytes = sampleBytes(info.sample_type);
+    auto* out = static_cast<unsigned char*>(buf);
+    for (int64_t i = start; i < start + count; ++i) {
+        const bool inside = i >= 0 && i < info.num_audio_samples;
+        for (int c = 0; c < info.nchannels; ++c, out += bytes)
+            writeSample(info.sample_type, inside ? tone(info, i, c) : 0.0, out);
+    }
+    return 0;
+}
+
 // Each export has exactly the type the preview resolves it as.
 static_assert(
     std::is_same_v<decltype(&avs_create_script_environment), avs_create_script_environment_func>);
@@ -315,3 +415,4 @@ static_assert(std::is_same_v<decltype(&avs_get_frame), avs_get_frame_func>);
 static_assert(std::is_same_v<decltype(&avs_release_video_frame), avs_release_video_frame_func>);
 static_assert(std::is_same_v<decltype(&avs_get_pitch_p), avs_get_pitch_p_func>);
 static_assert(std::is_same_v<decltype(&avs_get_read_ptr_p), avs_get_read_ptr_p_func>);
+static_assert(std::is_same_v<decltype(&avs_get_audio), avs_get_audio_func>);
