@@ -160,3 +160,5 @@ make_about_background
 make_song_button
 make_brushes
 make_icon
+# The desktop menu's icon on Linux: the 256-colour image of the program icon.
+convert "$icons/morvane.ico[2]" -define png:exclude-chunks=date,time "$icons/morvane.png"
