@@ -22,12 +22,6 @@ using namespace morvane;
 
 namespace {
 
-QByteArray fileBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
 // Replaces the box's text as a user would: select everything, then type.
 void typeInto(QLineEdit* box, const QString& text)
 {
@@ -47,22 +41,6 @@ void click(QAbstractButton* button)
 QStringList scriptLines(const QByteArray& bytes)
 {
     return fromCodePage(bytes).split(QStringLiteral("\r\n"));
-}
-
-bool dropFiles(QWidget* target, const QStringList& paths)
-{
-    QMimeData mime;
-    QList<QUrl> urls;
-    for (const QString& path : paths)
-        urls << QUrl::fromLocalFile(path);
-    mime.setUrls(urls);
-    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &enter);
-    if (!enter.isAccepted())
-        return false;
-    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &drop);
-    return drop.isAccepted();
 }
 
 } // namespace

@@ -17,40 +17,6 @@ using namespace morvane;
 
 namespace {
 
-// A stand-in program that writes each argument it gets, followed by a separator line.
-void writeFakeProgram(const QString& path, const QString& argsFile)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n--\\n' \"$a\"; done > '" +
-               argsFile.toUtf8() + "'\n");
-    file.close();
-    file.setPermissions(file.permissions() | QFile::ExeOwner | QFile::ExeUser);
-}
-
-QStringList argumentsWritten(const QString& argsFile)
-{
-    QFile file(argsFile);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QStringList args = QString::fromUtf8(file.readAll()).split(QStringLiteral("\n--\n"));
-    args.removeLast();
-    return args;
-}
-
-void dropOnFrame(QWidget* frame, const QStringList& paths)
-{
-    QMimeData mime;
-    QList<QUrl> urls;
-    for (const QString& path : paths)
-        urls << QUrl::fromLocalFile(path);
-    mime.setUrls(urls);
-    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(frame, &enter);
-    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(frame, &drop);
-}
-
 QByteArray redIcon()
 {
     QByteArray bytes;
@@ -112,7 +78,7 @@ void TestOutsidePrograms::cleanup()
 
 void TestOutsidePrograms::mediaInfoGetsPathWithSpacesWhole()
 {
-    writeFakeProgram(f->folder() + "/MediaInfo/MediaInfo", m_args);
+    QVERIFY(writeFakeProgram(f->folder() + "/MediaInfo/MediaInfo", m_args));
     const QString video = QStringLiteral("/videos/my clip \"one\".avi");
     f->answers << video;
     clickButton("按钮2");
@@ -123,7 +89,7 @@ void TestOutsidePrograms::mediaInfoGetsPathWithSpacesWhole()
 
 void TestOutsidePrograms::mediaInfoEmptyPathDoesNothing()
 {
-    writeFakeProgram(f->folder() + "/MediaInfo/MediaInfo", m_args);
+    QVERIFY(writeFakeProgram(f->folder() + "/MediaInfo/MediaInfo", m_args));
     f->answers << QStringLiteral("/v.avi");
     clickButton("按钮2");
     f->find<TextBox>("编辑框1")->writeText(QString());
@@ -149,7 +115,7 @@ void TestOutsidePrograms::mediaInfoMissingIsTold()
 void TestOutsidePrograms::chosenPlayerPlaysPreviewScript()
 {
     const QString player = f->folder() + "/my player";
-    writeFakeProgram(player, m_args);
+    QVERIFY(writeFakeProgram(player, m_args));
     f->answers << player;
     clickButton("按钮设置播放器");
     QCOMPARE(f->window().shared().playerPath, player);
@@ -168,7 +134,7 @@ void TestOutsidePrograms::chosenPlayerWithoutIconKeepsOlderIcon()
     icon.write(redIcon());
     icon.close();
     const QString player = f->folder() + "/plain-player-without-icon";
-    writeFakeProgram(player, m_args);
+    QVERIFY(writeFakeProgram(player, m_args));
     f->answers << player;
     clickButton("按钮设置播放器");
     const QPixmap shown = f->find<QLabel>("图片框播放器图标")->pixmap();
@@ -193,14 +159,14 @@ void TestOutsidePrograms::refusedDrops()
     for (const QString& name : dropped) {
         const QString path = f->folder() + "/" + name;
         if (makeExecutable)
-            writeFakeProgram(path, m_args);
+            QVERIFY(writeFakeProgram(path, m_args));
         else if (!QFileInfo(path).isDir())
             QFile(path).open(QIODevice::WriteOnly);
         paths << path;
     }
     // A player chosen before, with its icon shown.
     const QString earlier = f->folder() + "/earlier";
-    writeFakeProgram(earlier, m_args);
+    QVERIFY(writeFakeProgram(earlier, m_args));
     QFile icon(f->folder() + "/临时文件/播放器图标.ico");
     QVERIFY(icon.open(QIODevice::WriteOnly));
     icon.write(redIcon());
@@ -209,7 +175,7 @@ void TestOutsidePrograms::refusedDrops()
     clickButton("按钮设置播放器");
     QVERIFY(!f->find<QLabel>("图片框播放器图标")->pixmap().isNull());
 
-    dropOnFrame(f->find<QGroupBox>("分组框17"), paths);
+    dropFiles(f->find<QGroupBox>("分组框17"), paths);
     QCOMPARE(f->messages.size(), 1);
     QCOMPARE(f->messages[0].text, QStringLiteral("不能为快捷方式等非EXE文件"));
     QCOMPARE(f->messages[0].icon, MessageIcon::None);
@@ -225,8 +191,8 @@ void TestOutsidePrograms::refusedDrops()
 void TestOutsidePrograms::droppedProgramAccepted()
 {
     const QString player = f->folder() + "/dropped player";
-    writeFakeProgram(player, m_args);
-    dropOnFrame(f->find<QGroupBox>("分组框17"), {player});
+    QVERIFY(writeFakeProgram(player, m_args));
+    dropFiles(f->find<QGroupBox>("分组框17"), {player});
     QVERIFY(f->messages.isEmpty());
     QCOMPARE(f->window().shared().playerPath, player);
     QCOMPARE(setting(), player);
@@ -235,11 +201,11 @@ void TestOutsidePrograms::droppedProgramAccepted()
 void TestOutsidePrograms::lineBreakInPathNotStored()
 {
     const QString first = f->folder() + "/first";
-    writeFakeProgram(first, m_args);
+    QVERIFY(writeFakeProgram(first, m_args));
     f->answers << first;
     clickButton("按钮设置播放器");
     const QString odd = f->folder() + "/two\nlines";
-    writeFakeProgram(odd, m_args);
+    QVERIFY(writeFakeProgram(odd, m_args));
     f->answers << odd;
     clickButton("按钮设置播放器");
     QCOMPARE(f->window().shared().playerPath, odd);

@@ -15,12 +15,6 @@ using namespace morvane;
 
 namespace {
 
-QByteArray fileBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
 // Runs `inside` while the modal editor window is open, then closes it with Esc.
 void withEditor(ScriptPane* pane, const std::function<void(EditorWindow*, ScriptPane*)>& inside)
 {

@@ -4,11 +4,64 @@
 #include "ui/services.h"
 #include "ui/tuneplayer.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QDropEvent>
+#include <QFile>
 #include <QList>
+#include <QMimeData>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <memory>
+
+// The whole file, or "<missing>" when it cannot be read.
+inline QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+// Drags the files from a file manager onto the widget and drops them there. Returns whether the
+// drop was taken.
+inline bool dropFiles(QWidget* target, const QStringList& paths)
+{
+    QMimeData mime;
+    QList<QUrl> urls;
+    for (const QString& path : paths)
+        urls << QUrl::fromLocalFile(path);
+    mime.setUrls(urls);
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    if (!enter.isAccepted())
+        return false;
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    return drop.isAccepted();
+}
+
+// A stand-in program that writes each argument it gets to argsFile, each followed by a line
+// "--", so that tests can see how many arguments arrived and what each held.
+inline bool writeFakeProgram(const QString& path, const QString& argsFile)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n--\\n' \"$a\"; done > '" +
+               argsFile.toUtf8() + "'\n");
+    file.close();
+    return file.setPermissions(file.permissions() | QFile::ExeOwner | QFile::ExeUser);
+}
+
+inline QStringList argumentsWritten(const QString& argsFile)
+{
+    QFile file(argsFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QStringList args = QString::fromUtf8(file.readAll()).split(QStringLiteral("\n--\n"));
+    args.removeLast();
+    return args;
+}
 
 // A main window on a temporary program folder, with message boxes and file dialogs replaced by
 // recorders: the real ones would block until a person answers.
