@@ -9,6 +9,9 @@
 #ifdef Q_OS_WIN
 #include <windows.h>
 #endif
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace morvane {
 namespace {
@@ -137,32 +140,45 @@ private:
     bool m_usable = false;
 };
 
-bool isAscii(QStringView text)
+// Copies the ASCII characters from `in` on as bytes, stopping at the first other character.
+// Scripts are mostly ASCII, and the pane writes the whole script on every keystroke: where the
+// processor has SSE2 (every x86-64), eight characters are checked and narrowed at a time.
+void copyAscii(const char16_t*& in, const char16_t* end, char*& out)
 {
-    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+#ifdef __SSE2__
+    const __m128i nonAscii = _mm_set1_epi16(static_cast<short>(0xFF80));
+    while (end - in >= 8) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+        const __m128i high = _mm_and_si128(units, nonAscii);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(high, _mm_setzero_si128())) != 0xFFFF)
+            break;
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(units, units));
+        in += 8;
+        out += 8;
+    }
+#endif
+    while (in != end && *in < 0x80)
+        *out++ = static_cast<char>(*in++);
 }
 
 } // namespace
 
 QByteArray toCodePage(const QString& text)
 {
-    if (isAscii(text))
-        return text.toLatin1(); // ASCII is the same in GB18030
-    const BmpTable& table = BmpTable::instance();
-    if (!table.usable())
-        return codecEncode(text);
-
-    QByteArray bytes(text.size() * 4, Qt::Uninitialized);
+    QByteArray bytes(text.size() * 4, Qt::Uninitialized); // no character takes more than four
     char* out = bytes.data();
     const auto* in = reinterpret_cast<const char16_t*>(text.utf16());
     const char16_t* const end = in + text.size();
+    const BmpTable* table = nullptr;
     while (in != end) {
+        copyAscii(in, end, out); // ASCII is the same in GB18030
+        if (in == end)
+            break;
+        if (!table && !(table = &BmpTable::instance())->usable())
+            return codecEncode(text);
         const char16_t c = *in;
-        if (c < 0x80) {
-            *out++ = char(c);
-            ++in;
-        } else if (c < 0xD800 || c > 0xDFFF) {
-            out = table.put(c, out);
+        if (c < 0xD800 || c > 0xDFFF) {
+            out = table->put(c, out);
             ++in;
         } else if (QChar::isHighSurrogate(c) && in + 1 != end && QChar::isLowSurrogate(in[1])) {
             const QByteArray coded = codecEncode(QString(reinterpret_cast<const QChar*>(in), 2));
