@@ -71,8 +71,9 @@ configure_qt() {
         # Debian's source has no Wintab header.
         -DFEATURE_tabletevent=OFF
         # The Direct2D platform plug-in compiles the whole Windows plug-in a second time, and
-        # Morvane uses the plain one.
-        -DFEATURE_direct2d=OFF
+        # Morvane uses the plain one. Without it Gui leaves out the DirectWrite 3 font database
+        # that the Windows plug-in still asks for, unless that feature is off too.
+        -DFEATURE_direct2d=OFF -DFEATURE_directwrite3=OFF
     )
     cmake "${flags[@]}"
 }

@@ -15,13 +15,11 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
-#include <QMimeData>
 #include <QProcess>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTest>
-#include <QUrl>
 #include <csignal>
 #include <cstdio>
 #include <sys/resource.h>
@@ -36,12 +34,6 @@ const QString previewFailure =
     QStringLiteral("生产AVS成功，但写出失败，检查 临时文件 这个文件夹是否存在，并可写入数据");
 const QString playFailure = QStringLiteral("播放失败 播放器地址 和 预览用.avs 无误？……");
 
-QByteArray fileBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
 bool writeFile(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);
@@ -51,40 +43,6 @@ bool writeFile(const QString& path, const QByteArray& bytes)
 bool setMode(const QString& path, mode_t mode)
 {
     return ::chmod(QFile::encodeName(path).constData(), mode) == 0;
-}
-
-// A stand-in player that writes each argument it gets, followed by a separator line.
-void writeFakeProgram(const QString& path, const QString& argsFile)
-{
-    QVERIFY(writeFile(path, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n--\\n' \"$a\"; done > '" +
-                                argsFile.toUtf8() + "'\n"));
-    QVERIFY(setMode(path, 0755));
-}
-
-QStringList argumentsWritten(const QString& argsFile)
-{
-    QFile file(argsFile);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QStringList args = QString::fromUtf8(file.readAll()).split(QStringLiteral("\n--\n"));
-    args.removeLast();
-    return args;
-}
-
-bool dropFiles(QWidget* target, const QStringList& paths)
-{
-    QMimeData mime;
-    QList<QUrl> urls;
-    for (const QString& path : paths)
-        urls << QUrl::fromLocalFile(path);
-    mime.setUrls(urls);
-    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &enter);
-    if (!enter.isAccepted())
-        return false;
-    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &drop);
-    return drop.isAccepted();
 }
 
 QByteArray redIcon()
@@ -358,7 +316,7 @@ void TestBadInputs::oddFolderAndPlayer()
     const QString folder = f->folder() + u'/' + name;
     QVERIFY(QDir().mkpath(folder + QStringLiteral("/临时文件")));
     const QString player = folder + QStringLiteral("/player ") + name;
-    writeFakeProgram(player, m_args);
+    QVERIFY(writeFakeProgram(player, m_args));
     f->services.programFolder = folder;
     f->answers << player;
     click("按钮设置播放器");
@@ -434,11 +392,14 @@ void TestBadInputs::readOnlyTempFolder()
     const QString folder = f->folder();
     const QString preview = f->previewPath();
     QVERIFY(writeFile(preview, "Version()\r\n"));
-    for (const QString& path : QStringList{folder, folder + QStringLiteral("/临时文件")})
-        QVERIFY(setMode(path, 0755)); // nobody may look, but not write
-    QVERIFY(setMode(preview, 0644));
-
+    // Read-only to everyone, the owner too: the child runs as nobody under root, else as us.
+    const QStringList folders{folder, folder + QStringLiteral("/临时文件")};
+    for (const QString& path : folders)
+        QVERIFY(setMode(path, 0555));
+    QVERIFY(setMode(preview, 0444));
     const ChildRun run = runAsNobody(QStringLiteral("temp"), folder);
+    for (const QString& path : folders)
+        setMode(path, 0755); // so that the folder can be removed
     if (run.skipped)
         QSKIP(qPrintable(run.why));
     QVERIFY2(run.why.isEmpty(), qPrintable(run.why));
@@ -461,8 +422,8 @@ void TestBadInputs::readOnlySettingsFile()
     const QString folder = f->folder();
     const QString first = folder + QStringLiteral("/first");
     const QString second = folder + QStringLiteral("/second");
-    writeFakeProgram(first, m_args);
-    writeFakeProgram(second, m_args);
+    QVERIFY(writeFakeProgram(first, m_args));
+    QVERIFY(writeFakeProgram(second, m_args));
     QVERIFY(writeSetting(settingsFile(), playerSection, playerKey, first));
     const QByteArray saved = fileBytes(settingsFile());
     QVERIFY(setMode(folder, 0777));
@@ -487,7 +448,7 @@ void TestBadInputs::garbageSettingsFile()
 
     QCOMPARE(f->window().shared().playerPath, QString());
     const QString player = f->folder() + QStringLiteral("/player");
-    writeFakeProgram(player, m_args);
+    QVERIFY(writeFakeProgram(player, m_args));
     f->answers << player;
     click("按钮设置播放器");
     QVERIFY(f->messages.isEmpty());
@@ -503,8 +464,8 @@ void TestBadInputs::fullDiskKeepsSettings()
 {
     const QString earlier = f->folder() + QStringLiteral("/earlier");
     const QString player = f->folder() + QStringLiteral("/player");
-    writeFakeProgram(earlier, m_args);
-    writeFakeProgram(player, m_args);
+    QVERIFY(writeFakeProgram(earlier, m_args));
+    QVERIFY(writeFakeProgram(player, m_args));
     const QString other =
         QStringLiteral("[其他]\r\n") + QString(6000, u'x') + QStringLiteral("\r\n");
     QVERIFY(writeFile(settingsFile(), toCodePage(other)));
@@ -557,13 +518,18 @@ void TestBadInputs::tenMegabyteScript()
     QElapsedTimer timer;
     timer.start();
     pane()->writeText(big);
+    const qint64 pasteMs = timer.restart();
     QCOMPARE(fileBytes(f->previewPath()).size(), bytes);
     pane()->setFocus();
     pane()->moveCursor(QTextCursor::End);
-    QTest::keyClicks(pane(), "#");
+    timer.restart();
+    QTest::keyClick(pane(), Qt::Key_NumberSign, Qt::NoModifier);
+    const qint64 keyMs = timer.elapsed();
     QCOMPARE(fileBytes(f->previewPath()), toCodePage(big + u'#'));
-    qInfo("10 MB script: pasted and typed into in %lld ms", qint64(timer.elapsed()));
-    QVERIFY(timer.elapsed() < 60000);
+    qInfo("10 MB script: pasted in %lld ms, one keystroke in %lld ms", pasteMs, keyMs);
+    // Generous bounds: sanitizer builds on a busy machine are slow, a hang is not.
+    QVERIFY(pasteMs < 60000);
+    QVERIFY(keyMs < 20000);
     QVERIFY(f->messages.isEmpty());
 }
 
@@ -574,7 +540,8 @@ void TestBadInputs::hundredFilesDropped()
     for (int i = 0; i < 100; ++i) {
         files << f->folder() + QStringLiteral("/file %1.avi").arg(i);
         joined += files.last() + QStringLiteral("\r\n");
-        writeFakeProgram(files.last(), m_args); // even programs, to be sure none counts as one
+        // Each one a program: only their number can make the player frame refuse them.
+        QVERIFY(writeFakeProgram(files.last(), m_args));
     }
     f->window();
     tick("选择框4");
