@@ -4,6 +4,7 @@
 #include <QStringEncoder>
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <vector>
 
 #ifdef Q_OS_WIN
@@ -82,11 +83,12 @@ public:
     }
 
     bool usable() const { return m_usable; }
-    // Appends the character's bytes at `out`, returning the position after them.
+    // Writes the character's bytes at `out`, returning the position after them. All four bytes
+    // of the entry are copied whatever its length: the caller's buffer has room for that.
     char* put(char16_t c, char* out) const
     {
         const Entry& e = m_entries[c];
-        std::copy_n(e.bytes.data(), e.length, out);
+        std::memcpy(out, e.bytes.data(), 4);
         return out + e.length;
     }
 
@@ -165,7 +167,8 @@ void copyAscii(const char16_t*& in, const char16_t* end, char*& out)
 
 QByteArray toCodePage(const QString& text)
 {
-    QByteArray bytes(text.size() * 4, Qt::Uninitialized); // no character takes more than four
+    // No character takes more than four bytes; three more let the last one copy a whole entry.
+    QByteArray bytes(text.size() * 4 + 3, Qt::Uninitialized);
     char* out = bytes.data();
     const auto* in = reinterpret_cast<const char16_t*>(text.utf16());
     const char16_t* const end = in + text.size();

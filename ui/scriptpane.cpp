@@ -6,28 +6,53 @@
 #include <QTextDocument>
 #include <algorithm>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace morvane {
 namespace {
 
-// The document's block breaks (U+2029) and line breaks (U+2028, Shift+Enter) as "\r\n".
+bool isBreak(char16_t c)
+{
+    return c == QChar::ParagraphSeparator || c == QChar::LineSeparator;
+}
+
+// The document's block breaks (U+2029) and line breaks (U+2028, Shift+Enter) as "\r\n". This runs
+// over the whole script after every keystroke: where the processor has SSE2 (every x86-64), eight
+// characters are checked and copied at a time.
 QString withCrLf(const QString& raw)
 {
-    const auto isBreak = [](QChar c) {
-        return c == QChar::ParagraphSeparator || c == QChar::LineSeparator;
-    };
-    const qsizetype breaks = std::count_if(raw.begin(), raw.end(), isBreak);
-    if (breaks == 0)
-        return raw;
-    QString text(raw.size() + breaks, Qt::Uninitialized);
-    QChar* out = text.data();
-    for (QChar c : raw) {
-        if (isBreak(c)) {
-            *out++ = QLatin1Char('\r');
-            *out++ = QLatin1Char('\n');
-        } else {
-            *out++ = c;
+    QString text(raw.size() * 2, Qt::Uninitialized); // at most every character a break
+    const auto* in = reinterpret_cast<const char16_t*>(raw.utf16());
+    const char16_t* const end = in + raw.size();
+    auto* out = reinterpret_cast<char16_t*>(text.data());
+    while (in != end) {
+#ifdef __SSE2__
+        const __m128i block = _mm_set1_epi16(static_cast<short>(QChar::ParagraphSeparator));
+        const __m128i line = _mm_set1_epi16(static_cast<short>(QChar::LineSeparator));
+        while (end - in >= 8) {
+            const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+            const __m128i breaks =
+                _mm_or_si128(_mm_cmpeq_epi16(units, block), _mm_cmpeq_epi16(units, line));
+            if (_mm_movemask_epi8(breaks) != 0)
+                break;
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), units);
+            in += 8;
+            out += 8;
+        }
+#endif
+        const char16_t* stop = std::min(in + 8, end);
+        for (; in != stop; ++in) {
+            if (isBreak(*in)) {
+                *out++ = u'\r';
+                *out++ = u'\n';
+            } else {
+                *out++ = *in;
+            }
         }
     }
+    text.truncate(out - reinterpret_cast<char16_t*>(text.data()));
     return text;
 }
 
