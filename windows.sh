@@ -54,16 +54,23 @@ lay_out_package() {
     cp "$build/bin/morvane.exe" "$build/bin/morvane-preview.exe" "$package/"
     # The program expects these beside itself and never creates them.
     mkdir -p "$package/临时文件" "$package/LP" "$package/MediaInfo"
-    cp "$qt/bin/Qt6Core.dll" "$qt/bin/Qt6Gui.dll" "$qt/bin/Qt6Widgets.dll" "$package/"
+    local module
+    # The preview process plays sound through Qt Multimedia, which needs Qt Network.
+    for module in Core Gui Widgets Network Multimedia; do
+        cp "$qt/bin/Qt6$module.dll" "$package/"
+    done
     cp "$qt/plugins/platforms/qwindows.dll" "$package/platforms/"
     local format
     for format in qico qgif qjpeg; do
         cp "$qt/plugins/imageformats/$format.dll" "$package/imageformats/"
     done
-    if compgen -G "$qt/plugins/styles/*.dll" >/dev/null; then
-        mkdir -p "$package/styles"
-        cp "$qt"/plugins/styles/*.dll "$package/styles/"
-    fi
+    local folder
+    for folder in styles multimedia; do
+        if compgen -G "$qt/plugins/$folder/*.dll" >/dev/null; then
+            mkdir -p "$package/$folder"
+            cp "$qt/plugins/$folder"/*.dll "$package/$folder/"
+        fi
+    done
     local dll
     for dll in libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll; do
         cp "$(runtime_dll "$dll")" "$package/"

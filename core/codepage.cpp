@@ -4,6 +4,7 @@
 #include <QStringEncoder>
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <vector>
 
@@ -142,6 +143,24 @@ private:
     bool m_usable = false;
 };
 
+qsizetype countNonAscii(QStringView text)
+{
+    const auto* in = reinterpret_cast<const char16_t*>(text.utf16());
+    const char16_t* const end = in + text.size();
+    qsizetype count = 0;
+#ifdef __SSE2__
+    const __m128i nonAscii = _mm_set1_epi16(static_cast<short>(0xFF80));
+    for (; end - in >= 8; in += 8) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+        const __m128i ascii = _mm_cmpeq_epi16(_mm_and_si128(units, nonAscii), _mm_setzero_si128());
+        count += 8 - std::popcount(static_cast<unsigned>(_mm_movemask_epi8(ascii))) / 2;
+    }
+#endif
+    for (; in != end; ++in)
+        count += *in >= 0x80;
+    return count;
+}
+
 // Copies the ASCII characters from `in` on as bytes, stopping at the first other character.
 // Scripts are mostly ASCII, and the pane writes the whole script on every keystroke: where the
 // processor has SSE2 (every x86-64), eight characters are checked and narrowed at a time.
@@ -167,8 +186,10 @@ void copyAscii(const char16_t*& in, const char16_t* end, char*& out)
 
 QByteArray toCodePage(const QString& text)
 {
-    // No character takes more than four bytes; three more let the last one copy a whole entry.
-    QByteArray bytes(text.size() * 4 + 3, Qt::Uninitialized);
+    // Sized exactly enough: a megabyte script is written on every keystroke, and a generous
+    // buffer would cost fresh pages each time. ASCII takes one byte, anything else at most four;
+    // three more let the last character copy a whole table entry.
+    QByteArray bytes(text.size() + 3 * countNonAscii(text) + 3, Qt::Uninitialized);
     char* out = bytes.data();
     const auto* in = reinterpret_cast<const char16_t*>(text.utf16());
     const char16_t* const end = in + text.size();

@@ -5,6 +5,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <algorithm>
+#include <bit>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -21,10 +22,30 @@ bool isBreak(char16_t c)
 // The document's block breaks (U+2029) and line breaks (U+2028, Shift+Enter) as "\r\n". This runs
 // over the whole script after every keystroke: where the processor has SSE2 (every x86-64), eight
 // characters are checked and copied at a time.
+qsizetype countBreaks(const char16_t* in, const char16_t* end)
+{
+    qsizetype count = 0;
+#ifdef __SSE2__
+    const __m128i block = _mm_set1_epi16(static_cast<short>(QChar::ParagraphSeparator));
+    const __m128i line = _mm_set1_epi16(static_cast<short>(QChar::LineSeparator));
+    for (; end - in >= 8; in += 8) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+        const __m128i breaks =
+            _mm_or_si128(_mm_cmpeq_epi16(units, block), _mm_cmpeq_epi16(units, line));
+        count += std::popcount(static_cast<unsigned>(_mm_movemask_epi8(breaks))) / 2;
+    }
+#endif
+    for (; in != end; ++in)
+        count += isBreak(*in);
+    return count;
+}
+
 QString withCrLf(const QString& raw)
 {
-    QString text(raw.size() * 2, Qt::Uninitialized); // at most every character a break
-    const auto* in = reinterpret_cast<const char16_t*>(raw.utf16());
+    const auto* begin = reinterpret_cast<const char16_t*>(raw.utf16());
+    // Sized exactly: a generous buffer would cost fresh pages on every keystroke.
+    QString text(raw.size() + countBreaks(begin, begin + raw.size()), Qt::Uninitialized);
+    const char16_t* in = begin;
     const char16_t* const end = in + raw.size();
     auto* out = reinterpret_cast<char16_t*>(text.data());
     while (in != end) {
@@ -52,7 +73,6 @@ QString withCrLf(const QString& raw)
             }
         }
     }
-    text.truncate(out - reinterpret_cast<char16_t*>(text.data()));
     return text;
 }
 

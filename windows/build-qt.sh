@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds Qt 6 (qtbase: Core, Gui, Widgets, Test) for 64-bit Windows from Debian's own qt6-base
-# source with the mingw-w64 cross compilers, and installs it into a cache folder outside the
-# repo. Skipped when that cache is already there. Needs root (apt).
+# Builds Qt 6 for 64-bit Windows from Debian's own sources with the mingw-w64 cross compilers:
+# qtbase (Core, Gui, Widgets, Test, and Network, which Qt Multimedia needs), qtshadertools (Qt
+# Multimedia's build needs it) and qtmultimedia (the preview process plays sound through it). Installs into a cache folder outside the repo; skipped
+# when that cache is already there. Needs root (apt).
 #
 #   windows/build-qt.sh            # build if missing
 #   MORVANE_QT_FORCE=1 windows/build-qt.sh   # rebuild
@@ -36,15 +37,17 @@ install_tools() {
     apt-get install -y -qq --no-install-recommends \
         g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 \
         mingw-w64-tools dpkg-dev wine64 wine zip xvfb cmake ninja-build perl \
-        qt6-base-dev qt6-base-dev-tools >/dev/null
+        qt6-base-dev qt6-base-dev-tools qt6-shadertools-dev >/dev/null
 }
 
+# Unpacks Debian's source of the package (with Debian's patches) once; sets src to its folder.
 fetch_source() {
+    local package=$1
     mkdir -p "$work"
-    if ! ls -d "$work"/qtbase-*/ >/dev/null 2>&1 && ! ls -d "$work"/qt6-base-*/ >/dev/null 2>&1; then
-        (cd "$work" && apt-get source -qq qt6-base)
+    if ! ls -d "$work/$package"-*/ >/dev/null 2>&1; then
+        (cd "$work" && apt-get source -qq "$package")
     fi
-    src="$(ls -d "$work"/qt6-base-*/ 2>/dev/null | head -n1)"
+    src="$(ls -d "$work/$package"-*/ | head -n1)"
     src="${src%/}"
 }
 
@@ -62,8 +65,8 @@ configure_qt() {
         -DFEATURE_system_freetype=OFF -DFEATURE_system_png=OFF -DFEATURE_system_jpeg=OFF
         -DFEATURE_system_doubleconversion=OFF -DFEATURE_system_libb2=OFF
         -DFEATURE_system_textmarkdownreader=OFF
-        # Only Core, Gui, Widgets and Test.
-        -DFEATURE_sql=OFF -DFEATURE_network=OFF -DFEATURE_dbus=OFF -DFEATURE_printsupport=OFF
+        # Only Core, Gui, Widgets, Test and Network.
+        -DFEATURE_sql=OFF -DFEATURE_dbus=OFF -DFEATURE_printsupport=OFF
         -DFEATURE_concurrent=OFF -DFEATURE_xml=OFF -DFEATURE_icu=OFF -DFEATURE_vulkan=OFF
         # configure's -no-opengl: the opengl feature alone leaves dynamic GL on, and then the
         # Windows platform plug-in of 6.4.2 does not compile.
@@ -78,13 +81,28 @@ configure_qt() {
     cmake "${flags[@]}"
 }
 
+# A further module, built against the qtbase above; the host's tools (qsb) come from /usr.
+# Qt Multimedia gets the Windows Media Foundation backend only: no FFmpeg or GStreamer here.
+build_module() {
+    local package=$1 build="$work/build-$1"
+    fetch_source "$package"
+    "$prefix/bin/qt-cmake" -G Ninja -S "$src" -B "$build" \
+        -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
+        -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
+        -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF
+    nice -n 19 cmake --build "$build" --parallel "$jobs"
+    cmake --install "$build"
+}
+
 started=$(date +%s)
 add_deb_src
 install_tools
-fetch_source
+fetch_source qt6-base
 echo "Qt source: $src"
 configure_qt
 nice -n 19 cmake --build "$work/build" --parallel "$jobs"
 cmake --install "$work/build"
+build_module qt6-shadertools
+build_module qt6-multimedia
 touch "$prefix/.complete"
 echo "Qt for Windows built into $prefix in $(( ($(date +%s) - started) / 60 )) min"
