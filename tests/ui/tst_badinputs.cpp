@@ -45,17 +45,6 @@ bool setMode(const QString& path, mode_t mode)
     return ::chmod(QFile::encodeName(path).constData(), mode) == 0;
 }
 
-QByteArray redIcon()
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImage image(32, 32, QImage::Format_ARGB32);
-    image.fill(Qt::red);
-    image.save(&buffer, "ICO");
-    return bytes;
-}
-
 // A disk that is full beyond `bytes`: longer writes fail, even for root. The signal that would
 // end the process is ignored, so writes just report the failure.
 class DiskFullAfter

@@ -17,17 +17,6 @@ using namespace morvane;
 
 namespace {
 
-QByteArray redIcon()
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImage image(32, 32, QImage::Format_ARGB32);
-    image.fill(Qt::red);
-    image.save(&buffer, "ICO");
-    return bytes;
-}
-
 } // namespace
 
 class TestOutsidePrograms : public QObject

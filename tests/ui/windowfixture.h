@@ -5,6 +5,8 @@
 #include "ui/tuneplayer.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QImage>
 #include <QDir>
 #include <QDropEvent>
 #include <QFile>
@@ -51,6 +53,18 @@ inline bool writeFakeProgram(const QString& path, const QString& argsFile)
                argsFile.toUtf8() + "'\n");
     file.close();
     return file.setPermissions(file.permissions() | QFile::ExeOwner | QFile::ExeUser);
+}
+
+// A 32 x 32 icon file of one red image, as a player's extracted icon.
+inline QByteArray redIcon()
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImage image(32, 32, QImage::Format_ARGB32);
+    image.fill(Qt::red);
+    image.save(&buffer, "ICO");
+    return bytes;
 }
 
 inline QStringList argumentsWritten(const QString& argsFile)
