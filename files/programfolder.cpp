@@ -9,6 +9,7 @@ namespace {
 
 const QString settingsName = QStringLiteral("配置.ini");
 
+#ifndef Q_OS_WIN
 // Only ASCII letters differ in case here: the rest of the name is Chinese.
 bool sameNameIgnoringAsciiCase(QStringView a, QStringView b)
 {
@@ -23,6 +24,7 @@ bool sameNameIgnoringAsciiCase(QStringView a, QStringView b)
     }
     return true;
 }
+#endif
 
 QString folderWithSeparator(const QString& folder)
 {

@@ -65,9 +65,9 @@ configure_qt() {
         -DFEATURE_system_freetype=OFF -DFEATURE_system_png=OFF -DFEATURE_system_jpeg=OFF
         -DFEATURE_system_doubleconversion=OFF -DFEATURE_system_libb2=OFF
         -DFEATURE_system_textmarkdownreader=OFF
-        # Only Core, Gui, Widgets, Test and Network.
+        # Only Core, Gui, Widgets, Test, and Network and Concurrent, which Qt Multimedia needs.
         -DFEATURE_sql=OFF -DFEATURE_dbus=OFF -DFEATURE_printsupport=OFF
-        -DFEATURE_concurrent=OFF -DFEATURE_xml=OFF -DFEATURE_icu=OFF -DFEATURE_vulkan=OFF
+        -DFEATURE_xml=OFF -DFEATURE_icu=OFF -DFEATURE_vulkan=OFF
         # configure's -no-opengl: the opengl feature alone leaves dynamic GL on, and then the
         # Windows platform plug-in of 6.4.2 does not compile.
         -DINPUT_opengl=no -DFEATURE_opengl=OFF -DFEATURE_opengl_dynamic=OFF
@@ -81,15 +81,39 @@ configure_qt() {
     cmake "${flags[@]}"
 }
 
+# Windows ignores letter case in header names and some of Qt's sources spell them as the
+# Windows SDK does (Mferror.h): a folder of links gives each such name its mingw-w64 header.
+header_case_links() {
+    local sources=$1 folder="$work/mingw-header-case" include=/usr/x86_64-w64-mingw32/include
+    local name lower
+    mkdir -p "$folder"
+    grep -rhoE '#\s*include\s*[<"][^>"]+[>"]' "$sources/src" | sed -E 's/.*[<"]([^>"]+)[>"]/\1/' |
+        sort -u |
+        while read -r name; do
+            lower="${name,,}"
+            if [[ ! -e "$include/$name" && -e "$include/$lower" ]]; then
+                ln -sf "$include/$lower" "$folder/$name"
+            fi
+        done
+    # One source names a Qt header the same way ("QUrl.h" for qurl.h).
+    grep -rhoE '#\s*include\s*"Q[A-Za-z]+\.h"' "$sources/src" | sed -E 's/.*"([^"]+)".*/\1/' |
+        sort -u | while read -r name; do
+            lower="$(ls "$prefix"/include/QtCore/"${name,,}" 2>/dev/null | head -n1)"
+            [[ -n "$lower" ]] && ln -sf "$lower" "$folder/$name"
+        done
+    echo "$folder"
+}
+
 # A further module, built against the qtbase above; the host's tools (qsb) come from /usr.
 # Qt Multimedia gets the Windows Media Foundation backend only: no FFmpeg or GStreamer here.
 build_module() {
     local package=$1 build="$work/build-$1"
+    shift
     fetch_source "$package"
     "$prefix/bin/qt-cmake" -G Ninja -S "$src" -B "$build" \
         -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
         -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
-        -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF
+        -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF "$@"
     nice -n 19 cmake --build "$build" --parallel "$jobs"
     cmake --install "$build"
 }
@@ -103,6 +127,13 @@ configure_qt
 nice -n 19 cmake --build "$work/build" --parallel "$jobs"
 cmake --install "$work/build"
 build_module qt6-shadertools
-build_module qt6-multimedia
+# Qt's search for Media Foundation asks for Windows SDK spellings (Mf, Mfplat) and an mfcore
+# that mingw-w64 lacks; without them Qt Multimedia has no Windows audio and does not compile.
+mingw_lib=/usr/x86_64-w64-mingw32/lib
+fetch_source qt6-multimedia
+build_module qt6-multimedia -DCMAKE_CXX_FLAGS="-I$(header_case_links "$src")" \
+    -DWMF_MF_LIBRARY=$mingw_lib/libmf.a -DWMF_MFPLAT_LIBRARY=$mingw_lib/libmfplat.a \
+    -DWMF_MFUUID_LIBRARY=$mingw_lib/libmfuuid.a -DWMF_PROPSYS_LIBRARY=$mingw_lib/libpropsys.a \
+    -DWMF_MFCORE_LIBRARY=$mingw_lib/libmf.a -DFEATURE_spatialaudio=OFF
 touch "$prefix/.complete"
 echo "Qt for Windows built into $prefix in $(( ($(date +%s) - started) / 60 )) min"

@@ -28,7 +28,11 @@ bool makeProgramFile(const QString& path)
     if (!file.open(QIODevice::WriteOnly) || file.write("#!/bin/sh\n") <= 0)
         return false;
     file.close();
+#ifdef Q_OS_WIN
+    return true; // no executable bit; Qt takes a ".lnk" name for a shortcut and would follow it
+#else
     return file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
+#endif
 }
 
 } // namespace

@@ -300,6 +300,9 @@ void TstSettings::unwritable_data()
 // An unreadable file must not be written either: that would throw away its other settings.
 void TstSettings::unwritable()
 {
+#ifdef Q_OS_WIN
+    QSKIP("file modes are a Unix matter: these cases make files unwritable through them");
+#endif
     QFETCH(uint, folderMode);
     QFETCH(uint, fileMode);
     QFETCH(bool, written);

@@ -7,6 +7,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
 using namespace morvane;
 using morvane::test::setMode;
 
@@ -82,6 +86,10 @@ void TstTextFile::bytes()
 {
     QFETCH(QString, text);
     QFETCH(QByteArray, expected);
+#ifdef Q_OS_WIN
+    if (qstrcmp(QTest::currentDataTag(), "beyond GBK") == 0 && !IsValidCodePage(54936))
+        QSKIP("no code page 54936 here (wine): GBK, the closest, cannot hold this character");
+#endif
 
     QTemporaryDir dir;
     for (const auto& [name, write] : writers) {
@@ -133,6 +141,9 @@ void TstTextFile::unwritable_data()
 
 void TstTextFile::unwritable()
 {
+#ifdef Q_OS_WIN
+    QSKIP("file modes are a Unix matter: these cases make files unwritable through them");
+#endif
     QFETCH(QString, function);
     QFETCH(uint, folderMode);
     QFETCH(uint, fileMode);
