@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The Windows build, made on Debian: cross-builds Morvane, its preview process and its tests with
-# a Qt built for mingw-w64 (windows/build-qt.sh, about 40 minutes the first time), lays out the
+# a Qt built for mingw-w64 (windows/build-qt.sh, 40 to 90 minutes the first time), lays out the
 # program folder that runs on a Windows machine without Qt installed, zips it, and runs the test
 # suite under wine. Not part of CI. Needs root (apt).
 #
@@ -113,7 +113,7 @@ run_tests() {
     # platform plug-in through QT_PLUGIN_PATH; wine's own windows need a display.
     export WINEPATH="$(windows_path "$package");$(windows_path "$qt/bin")"
     export QT_PLUGIN_PATH="$(windows_path "$qt/plugins")"
-    nice -n 19 xvfb-run -a ctest --test-dir "$build" --output-on-failure --timeout 600 \
+    nice -n 19 xvfb-run -a ctest --test-dir "$build" --output-on-failure --timeout 120 \
         -j "$jobs" "$@"
 }
 
