@@ -4,7 +4,6 @@
 #include <QStringEncoder>
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstring>
 #include <vector>
 
@@ -92,6 +91,7 @@ public:
         std::memcpy(out, e.bytes.data(), 4);
         return out + e.length;
     }
+    int length(char16_t c) const { return m_entries[c].length; }
 
 private:
     struct Entry
@@ -149,11 +149,22 @@ qsizetype countNonAscii(QStringView text)
     const char16_t* const end = in + text.size();
     qsizetype count = 0;
 #ifdef __SSE2__
+    // Counted in eight 16-bit lanes (a match is -1), summed before a lane could overflow: without
+    // a popcount instruction in the baseline x86-64, a count per step would be a library call.
     const __m128i nonAscii = _mm_set1_epi16(static_cast<short>(0xFF80));
-    for (; end - in >= 8; in += 8) {
-        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
-        const __m128i ascii = _mm_cmpeq_epi16(_mm_and_si128(units, nonAscii), _mm_setzero_si128());
-        count += 8 - std::popcount(static_cast<unsigned>(_mm_movemask_epi8(ascii))) / 2;
+    while (end - in >= 8) {
+        const qsizetype steps = std::min<qsizetype>((end - in) / 8, 0x7FFF);
+        __m128i asciiLanes = _mm_setzero_si128();
+        for (qsizetype i = 0; i < steps; ++i, in += 8) {
+            const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+            asciiLanes = _mm_sub_epi16(
+                asciiLanes, _mm_cmpeq_epi16(_mm_and_si128(units, nonAscii), _mm_setzero_si128()));
+        }
+        alignas(16) std::array<quint16, 8> lanes{};
+        _mm_store_si128(reinterpret_cast<__m128i*>(lanes.data()), asciiLanes);
+        count += steps * 8;
+        for (quint16 ascii : lanes)
+            count -= ascii;
     }
 #endif
     for (; in != end; ++in)
@@ -182,15 +193,53 @@ void copyAscii(const char16_t*& in, const char16_t* end, char*& out)
         *out++ = static_cast<char>(*in++);
 }
 
+bool isBreak(char16_t c)
+{
+    return c == QChar::ParagraphSeparator || c == QChar::LineSeparator;
+}
+
+bool isPair(const char16_t* in, const char16_t* end)
+{
+    return QChar::isHighSurrogate(*in) && in + 1 != end && QChar::isLowSurrogate(in[1]);
+}
+
+// Without a table (no GB18030 codec at all) the codec takes each run between breaks whole.
+void appendWithCodec(QStringView text, QByteArray& bytes, Breaks breaks)
+{
+    if (breaks == Breaks::AsCharacters) {
+        bytes += codecEncode(text.toString());
+        return;
+    }
+    qsizetype from = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && !isBreak(text[i].unicode()))
+            continue;
+        bytes += codecEncode(text.sliced(from, i - from).toString());
+        if (i < text.size())
+            bytes += "\r\n";
+        from = i + 1;
+    }
+}
+
 } // namespace
 
 QByteArray toCodePage(const QString& text)
 {
+    QByteArray bytes;
+    appendCodePage(text, bytes);
+    return bytes;
+}
+
+void appendCodePage(QStringView text, QByteArray& bytes, Breaks breaks)
+{
+    if (text.isEmpty())
+        return;
     // Sized exactly enough: a megabyte script is written on every keystroke, and a generous
     // buffer would cost fresh pages each time. ASCII takes one byte, anything else at most four;
     // three more let the last character copy a whole table entry.
-    QByteArray bytes(text.size() + 3 * countNonAscii(text) + 3, Qt::Uninitialized);
-    char* out = bytes.data();
+    const qsizetype start = bytes.size();
+    bytes.resize(start + text.size() + 3 * countNonAscii(text) + 3);
+    char* out = bytes.data() + start;
     const auto* in = reinterpret_cast<const char16_t*>(text.utf16());
     const char16_t* const end = in + text.size();
     const BmpTable* table = nullptr;
@@ -198,13 +247,22 @@ QByteArray toCodePage(const QString& text)
         copyAscii(in, end, out); // ASCII is the same in GB18030
         if (in == end)
             break;
-        if (!table && !(table = &BmpTable::instance())->usable())
-            return codecEncode(text);
         const char16_t c = *in;
-        if (c < 0xD800 || c > 0xDFFF) {
+        if (breaks == Breaks::AsCrLf && isBreak(c)) {
+            *out++ = '\r';
+            *out++ = '\n';
+            ++in;
+            continue;
+        }
+        if (!table && !(table = &BmpTable::instance())->usable()) {
+            bytes.truncate(out - bytes.data());
+            appendWithCodec(QStringView(in, end), bytes, breaks);
+            return;
+        }
+        if (!QChar::isSurrogate(c)) {
             out = table->put(c, out);
             ++in;
-        } else if (QChar::isHighSurrogate(c) && in + 1 != end && QChar::isLowSurrogate(in[1])) {
+        } else if (isPair(in, end)) {
             const QByteArray coded = codecEncode(QString(reinterpret_cast<const QChar*>(in), 2));
             out = std::copy(coded.begin(), coded.end(), out);
             in += 2;
@@ -214,7 +272,34 @@ QByteArray toCodePage(const QString& text)
         }
     }
     bytes.truncate(out - bytes.data());
-    return bytes;
+}
+
+qsizetype codePageLength(QStringView text, Breaks breaks)
+{
+    const auto* in = reinterpret_cast<const char16_t*>(text.utf16());
+    const char16_t* const end = in + text.size();
+    const BmpTable* table = nullptr;
+    qsizetype length = 0;
+    for (; in != end; ++in) {
+        const char16_t c = *in;
+        if (c < 0x80) {
+            ++length;
+        } else if (breaks == Breaks::AsCrLf && isBreak(c)) {
+            length += 2;
+        } else if (!table && !(table = &BmpTable::instance())->usable()) {
+            QByteArray rest;
+            appendWithCodec(QStringView(in, end), rest, breaks);
+            return length + rest.size();
+        } else if (!QChar::isSurrogate(c)) {
+            length += table->length(c);
+        } else if (isPair(in, end)) {
+            length += codecEncode(QString(reinterpret_cast<const QChar*>(in), 2)).size();
+            ++in;
+        } else {
+            ++length;
+        }
+    }
+    return length;
 }
 
 QString fromCodePage(const QByteArray& bytes)

@@ -85,12 +85,17 @@ bool wildcardEntryExists(const QString& path, qsizetype nameStart)
 
 bool writeTextFile(const QString& path, const QString& text)
 {
+    return writeFileBytes(path, toCodePage(text));
+}
+
+bool writeFileBytes(const QString& path, const QByteArray& bytes)
+{
     if (path.isEmpty())
         return false;
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
-    const bool written = writeAll(file, toCodePage(text)) && file.flush();
+    const bool written = writeAll(file, bytes) && file.flush();
     file.close();
     return written && file.error() == QFileDevice::NoError;
 }

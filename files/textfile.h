@@ -8,6 +8,8 @@ namespace morvane {
 // Creates or truncates the file and writes the text's code-page bytes, nothing added. No folder
 // is created. False on any failure; a file that cannot be opened keeps its old content.
 bool writeTextFile(const QString& path, const QString& text);
+// writeTextFile for bytes that are already in the code page.
+bool writeFileBytes(const QString& path, const QByteArray& bytes);
 
 // Like writeTextFile, but the old file stays intact on any failure: the bytes go to a temporary
 // file in the same folder that then replaces it. Where the folder refuses new files but the file

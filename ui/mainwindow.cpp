@@ -225,27 +225,33 @@ void MainWindow::generate()
     m_shared.sourceArgs = g.sourceArgs;
 
     m_side.scriptPane->writeText(g.text); // runs the pane's own handling first
-    m_shared.scriptText = m_side.scriptPane->text();
-    writePreviewOrTell(m_services, m_shared.scriptText, MessageIcon::Error);
+    writePreviewOrTell(m_services, m_side.scriptPane->bytes(), MessageIcon::Error);
     m_side.mount->setEnabled(true);
     m_side.playExternally->setEnabled(true);
 }
 
+QString MainWindow::scriptText() const
+{
+    return m_side.scriptPane->text();
+}
+
+// A keystroke writes the whole script: the pane keeps its bytes ready, so a megabyte script costs
+// little more than the write itself.
 void MainWindow::paneChanged()
 {
-    m_shared.scriptText = m_side.scriptPane->text();
     m_side.play->setEnabled(false);
     m_side.pause->setEnabled(false);
-    writePreviewOrTell(m_services, m_shared.scriptText, MessageIcon::Information);
+    writePreviewOrTell(m_services, m_side.scriptPane->bytes(), MessageIcon::Information);
 }
 
 void MainWindow::openEditor()
 {
+    QString text = scriptText();
     {
-        EditorWindow editor(m_services, m_shared.scriptText, this);
+        EditorWindow editor(m_services, text, this);
         editor.exec();
     }
-    m_side.scriptPane->writeText(m_shared.scriptText);
+    m_side.scriptPane->writeText(text);
 }
 
 void MainWindow::saveAs()

@@ -17,7 +17,6 @@ namespace morvane {
 // The texts the window shares between its handlers from start-up to exit.
 struct SharedTexts
 {
-    QString scriptText;
     QString playerPath;
     QString mediaInfoPath;
     QString pluginHeader;
@@ -38,6 +37,9 @@ public:
     explicit MainWindow(Services services, QWidget* parent = nullptr);
 
     const SharedTexts& shared() const { return m_shared; }
+    // The script as the pane holds it, with "\r\n" line ends. The pane is never left behind:
+    // every change runs its handler, and the editor writes its text back on return.
+    QString scriptText() const;
     const Services& services() const { return m_services; }
 
 protected:

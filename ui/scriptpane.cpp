@@ -5,7 +5,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <algorithm>
-#include <bit>
+#include <array>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -26,13 +26,21 @@ qsizetype countBreaks(const char16_t* in, const char16_t* end)
 {
     qsizetype count = 0;
 #ifdef __SSE2__
+    // Counted in eight 16-bit lanes (a match is -1), summed before a lane could overflow.
     const __m128i block = _mm_set1_epi16(static_cast<short>(QChar::ParagraphSeparator));
     const __m128i line = _mm_set1_epi16(static_cast<short>(QChar::LineSeparator));
-    for (; end - in >= 8; in += 8) {
-        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
-        const __m128i breaks =
-            _mm_or_si128(_mm_cmpeq_epi16(units, block), _mm_cmpeq_epi16(units, line));
-        count += std::popcount(static_cast<unsigned>(_mm_movemask_epi8(breaks))) / 2;
+    while (end - in >= 8) {
+        const qsizetype steps = std::min<qsizetype>((end - in) / 8, 0x7FFF);
+        __m128i lanes = _mm_setzero_si128();
+        for (qsizetype i = 0; i < steps; ++i, in += 8) {
+            const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+            lanes = _mm_sub_epi16(
+                lanes, _mm_or_si128(_mm_cmpeq_epi16(units, block), _mm_cmpeq_epi16(units, line)));
+        }
+        alignas(16) std::array<quint16, 8> counts{};
+        _mm_store_si128(reinterpret_cast<__m128i*>(counts.data()), lanes);
+        for (quint16 n : counts)
+            count += n;
     }
 #endif
     for (; in != end; ++in)
@@ -116,12 +124,15 @@ void ScriptPane::documentChanged(int position, int, int added)
     const qsizetype removed = m_raw.size() - (length - addedEnd) - position;
     if (position < 0 || position > addedEnd || removed < 0 || position + removed > m_raw.size()) {
         m_raw = doc->toRawText(); // never expected; stay right whatever Qt reports
+        m_encoded.reset(m_raw);
         ++m_resyncs;
     } else {
         QTextCursor cursor(const_cast<QTextDocument*>(doc));
         cursor.setPosition(position);
         cursor.setPosition(addedEnd, QTextCursor::KeepAnchor);
-        m_raw.replace(position, removed, cursor.selectedText());
+        const QString inserted = cursor.selectedText();
+        m_encoded.replace(m_raw, position, removed, inserted);
+        m_raw.replace(position, removed, inserted);
     }
     m_textStale = true;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/encodedscript.h"
+
 #include <QPlainTextEdit>
 
 namespace morvane {
@@ -15,6 +17,8 @@ public:
     explicit ScriptPane(const QString& objectName, QWidget* parent = nullptr);
 
     QString text() const;
+    // The text as its script file holds it: GB18030 bytes with "\r\n" line ends.
+    const QByteArray& bytes() const { return m_encoded.bytes(); }
     void writeText(const QString& text);
 
     // How often the copy had to be read out of the document whole, because a change was reported
@@ -36,6 +40,7 @@ private:
     // m_raw holds the document's characters one for one, block breaks as U+2029; m_text is the
     // "\r\n" form, made again only when asked for after a change.
     QString m_raw;
+    EncodedScript m_encoded;
     mutable QString m_text;
     mutable bool m_textStale = false;
     int m_resyncs = 0;

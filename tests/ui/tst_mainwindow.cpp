@@ -141,7 +141,7 @@ void TestMainWindow::typicalRoad()
     QCOMPARE(lines[7], "DirectShowSource(\"" + video + "\",convertFPS=True)");
     QCOMPARE(lines[9], QStringLiteral("crop(8,0,-0,-0)"));
     QCOMPARE(written, toCodePage(w->findChild<ScriptPane*>("超级编辑框1")->text()));
-    QCOMPARE(w->shared().scriptText, fromCodePage(written));
+    QCOMPARE(w->scriptText(), fromCodePage(written));
     QVERIFY(w->findChild<QPushButton*>("按钮12")->isEnabled());
     QVERIFY(w->findChild<QPushButton*>("按钮详细预览播放")->isEnabled());
     QVERIFY(!w->findChild<QPushButton*>("按钮7")->isEnabled());

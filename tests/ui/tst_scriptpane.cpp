@@ -1,4 +1,5 @@
 #include "core/codepage.h"
+#include "diskfull.h"
 #include "ui/editorwindow.h"
 #include "ui/scriptpane.h"
 #include "windowfixture.h"
@@ -8,8 +9,6 @@
 #include <QRandomGenerator>
 #include <QTest>
 #include <QTimer>
-#include <csignal>
-#include <sys/resource.h>
 
 using namespace morvane;
 
@@ -84,7 +83,7 @@ void TestScriptPane::typedLineBreaksReachFileAsCrLf()
                         Qt::NoModifier);
     QTest::keyClicks(pane(), "b");
     QCOMPARE(fileBytes(f->previewPath()), toCodePage(QStringLiteral("a\r\n中b")));
-    QCOMPARE(f->window().shared().scriptText, QStringLiteral("a\r\n中b"));
+    QCOMPARE(f->window().scriptText(), QStringLiteral("a\r\n中b"));
 }
 
 void TestScriptPane::emptyPaneGivesEmptyFile()
@@ -135,7 +134,7 @@ void TestScriptPane::editorEditsReachPaneAndFile()
         QCOMPARE(fileBytes(f->previewPath()), toCodePage(generated + "\r\nInfo()"));
     });
     QCOMPARE(pane()->text(), generated + "\r\nInfo()");
-    QCOMPARE(f->window().shared().scriptText, generated + "\r\nInfo()");
+    QCOMPARE(f->window().scriptText(), generated + "\r\nInfo()");
 }
 
 void TestScriptPane::editorTuneDrawAndStops()
@@ -186,16 +185,12 @@ void TestScriptPane::saveAsFailureKeepsOldFile()
     old.close();
     pane()->writeText(QString(200000, QLatin1Char('x')));
 
-    // A disk that fills up half-way: writes beyond 4 KB fail, even for root.
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit saved{};
-    getrlimit(RLIMIT_FSIZE, &saved);
-    rlimit small = saved;
-    small.rlim_cur = 4096;
-    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
-    f->answers << target;
-    QTest::mouseClick(button("按钮6"), Qt::LeftButton);
-    setrlimit(RLIMIT_FSIZE, &saved);
+    {
+        DiskFullAfter limit(4096); // the disk fills up half-way
+        MORVANE_REQUIRE_DISK_FULL(limit);
+        f->answers << target;
+        QTest::mouseClick(button("按钮6"), Qt::LeftButton);
+    }
 
     QCOMPARE(f->messages.size(), 1);
     QCOMPARE(f->messages[0].text, QStringLiteral("保存失败！"));
@@ -259,6 +254,7 @@ void TestScriptPane::textFollowsEveryKindOfEdit()
             break;
         }
         QCOMPARE(p->text(), expected());
+        QCOMPARE(p->bytes(), toCodePage(expected()));
     }
     QCOMPARE(fileBytes(f->previewPath()), toCodePage(p->text()));
     QCOMPARE(p->resyncs(), 0); // every change was followed, none read out whole
