@@ -31,6 +31,9 @@ CalculatorResults calculate(const CalculatorInputs& inputs);
 // What "清空所有计算" writes back: "0" in the six time boxes, "23.976" as the frame rate.
 CalculatorInputs resetInputs();
 // ...and empty results.
-inline CalculatorResults resetResults() { return {}; }
+inline CalculatorResults resetResults()
+{
+    return {};
+}
 
 } // namespace morvane

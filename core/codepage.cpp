@@ -172,10 +172,8 @@ qsizetype countNonAscii(QStringView text)
     return count;
 }
 
-// Copies the ASCII characters from `in` on as bytes, stopping at the first other character.
-// Scripts are mostly ASCII, and the pane writes the whole script on every keystroke: where the
-// processor has SSE2 (every x86-64), eight characters are checked and narrowed at a time.
-void copyAscii(const char16_t*& in, const char16_t* end, char*& out)
+// Moves `in` past the ASCII characters from there on, eight at a time where it can.
+void skipAscii(const char16_t*& in, const char16_t* end)
 {
 #ifdef __SSE2__
     const __m128i nonAscii = _mm_set1_epi16(static_cast<short>(0xFF80));
@@ -184,13 +182,28 @@ void copyAscii(const char16_t*& in, const char16_t* end, char*& out)
         const __m128i high = _mm_and_si128(units, nonAscii);
         if (_mm_movemask_epi8(_mm_cmpeq_epi16(high, _mm_setzero_si128())) != 0xFFFF)
             break;
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(units, units));
         in += 8;
-        out += 8;
     }
 #endif
     while (in != end && *in < 0x80)
-        *out++ = static_cast<char>(*in++);
+        ++in;
+}
+
+// Copies the ASCII characters from `in` on as bytes, stopping at the first other character.
+// Scripts are mostly ASCII: where the processor has SSE2, eight are narrowed at a time.
+void copyAscii(const char16_t*& in, const char16_t* end, char*& out)
+{
+    const char16_t* const from = in;
+    skipAscii(in, end);
+    const char16_t* next = from;
+#ifdef __SSE2__
+    for (; in - next >= 8; next += 8, out += 8) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(next));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(units, units));
+    }
+#endif
+    for (; next != in; ++next)
+        *out++ = static_cast<char>(*next);
 }
 
 bool isBreak(char16_t c)
@@ -281,10 +294,13 @@ qsizetype codePageLength(QStringView text, Breaks breaks)
     const BmpTable* table = nullptr;
     qsizetype length = 0;
     for (; in != end; ++in) {
+        const char16_t* const asciiStart = in;
+        skipAscii(in, end);
+        length += in - asciiStart;
+        if (in == end)
+            break;
         const char16_t c = *in;
-        if (c < 0x80) {
-            ++length;
-        } else if (breaks == Breaks::AsCrLf && isBreak(c)) {
+        if (breaks == Breaks::AsCrLf && isBreak(c)) {
             length += 2;
         } else if (!table && !(table = &BmpTable::instance())->usable()) {
             QByteArray rest;

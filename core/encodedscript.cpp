@@ -9,8 +9,8 @@ namespace morvane {
 namespace {
 
 // Characters between marks: an edit counts at most this many bytes' worth of characters to find
-// its place, and a megabyte script has a few hundred marks to move after an edit.
-constexpr qsizetype markSpacing = 4096;
+// its place, and a megabyte script has about a thousand marks to move after an edit.
+constexpr qsizetype markSpacing = 1024;
 
 // A boundary between the two halves of a surrogate pair would make each half a lone surrogate,
 // written differently from the pair.
@@ -57,6 +57,10 @@ void EncodedScript::replace(QStringView text, qsizetype position, qsizetype remo
         inserted = widened;
     }
 
+    if (start == 0 && end == text.size()) {
+        reset(inserted); // a program write replaces everything: mark the new text at once
+        return;
+    }
     const qsizetype byteStart = byteOffset(text, start);
     const qsizetype byteEnd =
         byteStart + codePageLength(text.sliced(start, end - start), Breaks::AsCrLf);

@@ -5,80 +5,27 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <algorithm>
-#include <array>
-
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 namespace morvane {
 namespace {
 
-bool isBreak(char16_t c)
+bool isBreak(QChar c)
 {
     return c == QChar::ParagraphSeparator || c == QChar::LineSeparator;
 }
 
-// The document's block breaks (U+2029) and line breaks (U+2028, Shift+Enter) as "\r\n". This runs
-// over the whole script after every keystroke: where the processor has SSE2 (every x86-64), eight
-// characters are checked and copied at a time.
-qsizetype countBreaks(const char16_t* in, const char16_t* end)
-{
-    qsizetype count = 0;
-#ifdef __SSE2__
-    // Counted in eight 16-bit lanes (a match is -1), summed before a lane could overflow.
-    const __m128i block = _mm_set1_epi16(static_cast<short>(QChar::ParagraphSeparator));
-    const __m128i line = _mm_set1_epi16(static_cast<short>(QChar::LineSeparator));
-    while (end - in >= 8) {
-        const qsizetype steps = std::min<qsizetype>((end - in) / 8, 0x7FFF);
-        __m128i lanes = _mm_setzero_si128();
-        for (qsizetype i = 0; i < steps; ++i, in += 8) {
-            const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
-            lanes = _mm_sub_epi16(
-                lanes, _mm_or_si128(_mm_cmpeq_epi16(units, block), _mm_cmpeq_epi16(units, line)));
-        }
-        alignas(16) std::array<quint16, 8> counts{};
-        _mm_store_si128(reinterpret_cast<__m128i*>(counts.data()), lanes);
-        for (quint16 n : counts)
-            count += n;
-    }
-#endif
-    for (; in != end; ++in)
-        count += isBreak(*in);
-    return count;
-}
-
+// The document's block breaks (U+2029) and line breaks (U+2028, Shift+Enter) as "\r\n". Only
+// reading the script needs this form; the file's bytes are kept ready apart from it.
 QString withCrLf(const QString& raw)
 {
-    const auto* begin = reinterpret_cast<const char16_t*>(raw.utf16());
-    // Sized exactly: a generous buffer would cost fresh pages on every keystroke.
-    QString text(raw.size() + countBreaks(begin, begin + raw.size()), Qt::Uninitialized);
-    const char16_t* in = begin;
-    const char16_t* const end = in + raw.size();
-    auto* out = reinterpret_cast<char16_t*>(text.data());
-    while (in != end) {
-#ifdef __SSE2__
-        const __m128i block = _mm_set1_epi16(static_cast<short>(QChar::ParagraphSeparator));
-        const __m128i line = _mm_set1_epi16(static_cast<short>(QChar::LineSeparator));
-        while (end - in >= 8) {
-            const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
-            const __m128i breaks =
-                _mm_or_si128(_mm_cmpeq_epi16(units, block), _mm_cmpeq_epi16(units, line));
-            if (_mm_movemask_epi8(breaks) != 0)
-                break;
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), units);
-            in += 8;
-            out += 8;
-        }
-#endif
-        const char16_t* stop = std::min(in + 8, end);
-        for (; in != stop; ++in) {
-            if (isBreak(*in)) {
-                *out++ = u'\r';
-                *out++ = u'\n';
-            } else {
-                *out++ = *in;
-            }
+    QString text(raw.size() + std::count_if(raw.cbegin(), raw.cend(), isBreak), Qt::Uninitialized);
+    QChar* out = text.data();
+    for (const QChar c : raw) {
+        if (isBreak(c)) {
+            *out++ = u'\r';
+            *out++ = u'\n';
+        } else {
+            *out++ = c;
         }
     }
     return text;

@@ -1,6 +1,11 @@
 // Keystroke benchmark: the time from a key pressed in the script pane to the preview file written,
 // against a bare write of the same bytes to the same folder, measured in the same run.
-// Usage: morvane-pane-bench [ROUNDS]   (runs offscreen)
+// Usage: morvane-pane-bench [ROUNDS] [PAUSE_MS]   (runs offscreen)
+//
+// Each key and each bare write is followed by a pause (10 ms unless told), as between a quick
+// typist's keys. Without one, the write-back of a file's previous content is still in flight when
+// it is written again, and the figures say more about which file waited longer than about the
+// keystroke.
 #include "core/codepage.h"
 #include "ui/mainwindow.h"
 #include "ui/scriptpane.h"
@@ -11,7 +16,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-
+#include <QThread>
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -51,6 +56,7 @@ int main(int argc, char* argv[])
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int rounds = argc > 1 ? std::max(5, atoi(argv[1])) : 41;
+    const int pause = argc > 2 ? std::max(0, atoi(argv[2])) : 10;
 
     QTemporaryDir folder;
     QDir(folder.path()).mkdir(QStringLiteral("临时文件"));
@@ -71,17 +77,24 @@ int main(int argc, char* argv[])
         pane->moveCursor(QTextCursor::End);
         std::vector<double> keys;
         std::vector<double> writes;
+        // Every key writes the preview file, and each is followed by a bare write of the same
+        // bytes: both files are rewritten equally often, so the file system treats them alike.
         for (int i = 0; i < rounds; ++i) {
-            QElapsedTimer timer;
-            timer.start();
-            QTest::keyClick(pane, Qt::Key_A);
-            keys.push_back(timer.nsecsElapsed() / 1e6);
-            writes.push_back(bareWrite(bare, morvane::toCodePage(pane->text())));
-            QTest::keyClick(pane, Qt::Key_Backspace);
+            for (Qt::Key key : {Qt::Key_A, Qt::Key_Backspace}) {
+                QElapsedTimer timer;
+                timer.start();
+                QTest::keyPress(pane, key); // the file is written before the key is let go
+                keys.push_back(timer.nsecsElapsed() / 1e6);
+                QTest::keyRelease(pane, key);
+                QThread::msleep(pause);
+                writes.push_back(bareWrite(bare, morvane::toCodePage(pane->text())));
+                QThread::msleep(pause);
+            }
         }
         const double k = median(keys);
         const double w = median(writes);
-        std::printf("%-8s %9.3f ms %9.3f ms %8.2f\n", size > 200000 ? "1 MB" : "100 KB", k, w, k / w);
+        std::printf("%-8s %9.3f ms %9.3f ms %8.2f\n", size > 200000 ? "1 MB" : "100 KB", k, w,
+                    k / w);
         if (QFile(preview).size() < size)
             std::printf("  (the preview file was not written!)\n");
     }
