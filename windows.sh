@@ -84,33 +84,86 @@ zip_package() {
     (cd "$build" && python3 -m zipfile -c Morvane-windows.zip Morvane/)
 }
 
+# Wine's Windows is as Chinese as the Unix locale it runs in (ANSI code page 936, as the users
+# have); that locale must exist here, or wine cannot name files with Chinese characters at all.
+make_chinese_locale() {
+    locale -a | grep -qix 'zh_CN.utf-?8' || localedef -i zh_CN -f UTF-8 zh_CN.UTF-8
+}
+
 start_wine() {
     if [[ ! -f "$WINEPREFIX/system.reg" ]]; then
         mkdir -p "$WINEPREFIX"
         "$wine64" wineboot --init >/dev/null 2>&1
         wineserver -w
     fi
-    wineserver -p # persistent: one wine server for all tests, not one started per test
+    keep_wineserver
 }
 
-# The laid-out folder alone, under a real (virtual) display: the program must start and stay up.
+# Persistent: one wine server for all tests, not one started per test. One that still runs (from
+# an earlier run, or stopping) is as good.
+keep_wineserver() {
+    wineserver -p 2>/dev/null || true
+}
+
+# The first display number nobody uses, as xvfb-run -a picks it.
+free_display() {
+    local n=99
+    while [[ -e /tmp/.X$n-lock || -e /tmp/.X11-unix/X$n ]]; do n=$((n + 1)); done
+    echo "$n"
+}
+
+# The size ("802x559") of a top-level window of morvane.exe that is large enough to be the main
+# window; nothing while there is none.
+main_window_size() {
+    xwininfo -display "$1" -root -tree 2>/dev/null |
+        grep -o '("morvane.exe" "morvane.exe")  [0-9]*x[0-9]*' | grep -o '[0-9]*x[0-9]*$' |
+        awk -Fx '$1 >= 400 && $2 >= 300 { print; exit }'
+}
+
+# The laid-out folder alone, on a display of its own: morvane.exe must show its main window
+# within 30 s. A screenshot of the display goes to build-windows/morvane-windows.png.
 smoke_test_package() {
-    local status=0
-    env -u WINEPATH -u QT_PLUGIN_PATH -u QT_QPA_PLATFORM \
-        timeout 20 xvfb-run -a "$wine64" "$package/morvane.exe" >/dev/null 2>&1 || status=$?
+    local display xvfb program size="" tries
+    display=":$(free_display)"
+    Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    xvfb=$!
+    for ((tries = 0; tries < 50; tries++)); do
+        xdpyinfo -display "$display" >/dev/null 2>&1 && break
+        sleep 0.2
+    done
+    env -u WINEPATH -u QT_PLUGIN_PATH -u QT_QPA_PLATFORM -u WINEQT_PLUGIN_PATH \
+        -u WINEQT_QPA_PLATFORM DISPLAY="$display" LC_ALL=zh_CN.UTF-8 \
+        "$wine64" "$package/morvane.exe" >/dev/null 2>&1 </dev/null &
+    program=$!
+    for ((tries = 0; tries < 60; tries++)); do
+        size="$(main_window_size "$display" || true)"
+        [[ -n $size ]] && break
+        kill -0 "$program" 2>/dev/null || break
+        sleep 0.5
+    done
+    if [[ -n $size ]]; then
+        sleep 2 # for the window to be painted
+        import -display "$display" -window root "$build/morvane-windows.png" || true
+    fi
+    kill "$program" 2>/dev/null || true
     wineserver -k || true
-    wineserver -p
-    if [[ $status -eq 124 ]]; then
-        echo "Package: morvane.exe started from the laid-out folder and ran until stopped"
+    wait "$program" 2>/dev/null || true
+    kill "$xvfb" 2>/dev/null || true
+    wait "$xvfb" 2>/dev/null || true
+    keep_wineserver
+    if [[ -n $size ]]; then
+        echo "Package: morvane.exe from the laid-out folder showed its main window ($size);" \
+            "screenshot $build/morvane-windows.png"
     else
-        echo "Package: morvane.exe ended at once (exit $status): the folder misses something"
+        echo "Package: morvane.exe from the laid-out folder showed no main window within 30 s"
         return 1
     fi
 }
 
 run_tests() {
     # The tests find Qt (Test included) and the runtime DLLs through WINEPATH, the offscreen
-    # platform plug-in through QT_PLUGIN_PATH; wine's own windows need a display.
+    # platform plug-in through QT_PLUGIN_PATH (which windows/wine-test.sh hands on to wine as
+    # WINEQT_PLUGIN_PATH); wine's own windows need a display.
     export WINEPATH="$(windows_path "$package");$(windows_path "$qt/bin")"
     export QT_PLUGIN_PATH="$(windows_path "$qt/plugins")"
     nice -n 19 xvfb-run -a ctest --test-dir "$build" --output-on-failure --timeout 120 \
@@ -119,6 +172,7 @@ run_tests() {
 
 "$root/windows/build-qt.sh"
 
+make_chinese_locale
 started=$(now)
 build_status=0
 build_program || build_status=$?

@@ -38,6 +38,10 @@ install_tools() {
         g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 \
         mingw-w64-tools dpkg-dev wine64 wine zip xvfb cmake ninja-build perl \
         qt6-base-dev qt6-base-dev-tools qt6-shadertools-dev >/dev/null
+    # For windows.sh's runs under wine: the Chinese locale, a Chinese font, and the window check
+    # with its screenshot.
+    apt-get install -y -qq --no-install-recommends \
+        locales fonts-wqy-microhei x11-utils imagemagick >/dev/null
 }
 
 # Unpacks Debian's source of the package (with Debian's patches) once; sets src to its folder.

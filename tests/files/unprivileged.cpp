@@ -7,10 +7,8 @@
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 
 #ifdef Q_OS_UNIX
-#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -35,19 +33,6 @@ std::optional<bool> runHere(const QStringList& op)
 }
 
 #ifdef Q_OS_UNIX
-// The build folder may be closed to nobody, so the child runs from a copy in an open folder.
-QString programNobodyCanRun()
-{
-    static QTemporaryDir folder;
-    static QString copy;
-    if (copy.isEmpty() && folder.isValid() && setMode(folder.path(), 0755)) {
-        const QString target = folder.filePath(QStringLiteral("child"));
-        if (QFile::copy(QCoreApplication::applicationFilePath(), target) && setMode(target, 0755))
-            copy = target;
-    }
-    return copy;
-}
-
 Unprivileged runAsNobody(const QStringList& operation)
 {
     const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
@@ -91,17 +76,6 @@ Unprivileged runUnprivileged(const QStringList& operation)
 #else
     Q_UNUSED(operation);
     return {{}, true, QStringLiteral("file modes are a Unix matter; this case needs them")};
-#endif
-}
-
-bool setMode(const QString& path, unsigned mode)
-{
-#ifdef Q_OS_UNIX
-    return ::chmod(QFile::encodeName(path).constData(), static_cast<mode_t>(mode)) == 0;
-#else
-    Q_UNUSED(path);
-    Q_UNUSED(mode);
-    return false;
 #endif
 }
 

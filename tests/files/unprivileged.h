@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/nobody.h"
+
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -19,9 +21,6 @@ struct Unprivileged
 };
 
 Unprivileged runUnprivileged(const QStringList& operation);
-
-// chmod; false where modes do not exist or it failed.
-bool setMode(const QString& path, unsigned mode);
 
 // For main(): when started as such a child, runs the operation and gives the exit code.
 std::optional<int> childExitCode(int argc, char** argv);

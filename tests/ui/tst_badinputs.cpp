@@ -3,8 +3,10 @@
 // full disk. Whatever happens, it must not crash, must say so where it shows messages at all, and
 // must not lose what was already saved. docs/reliability.md lists these cases with their outcome.
 #include "core/codepage.h"
+#include "diskfull.h"
 #include "files/programfolder.h"
 #include "files/settings.h"
+#include "tests/nobody.h"
 #include "ui/scriptpane.h"
 #include "ui/textbox.h"
 #include "windowfixture.h"
@@ -20,13 +22,17 @@
 #include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTest>
-#include <csignal>
 #include <cstdio>
-#include <sys/resource.h>
-#include <sys/stat.h>
+
+#ifdef Q_OS_UNIX
 #include <unistd.h>
+#endif
+#ifdef Q_OS_WIN
+#include <qt_windows.h>
+#endif
 
 using namespace morvane;
+using morvane::test::setMode;
 
 namespace {
 
@@ -39,40 +45,6 @@ bool writeFile(const QString& path, const QByteArray& bytes)
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
-
-bool setMode(const QString& path, mode_t mode)
-{
-    return ::chmod(QFile::encodeName(path).constData(), mode) == 0;
-}
-
-// A disk that is full beyond `bytes`: longer writes fail, even for root. The signal that would
-// end the process is ignored, so writes just report the failure.
-class DiskFullAfter
-{
-public:
-    explicit DiskFullAfter(rlim_t bytes)
-    {
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &m_saved);
-        rlimit small = m_saved;
-        small.rlim_cur = bytes;
-        m_active = setrlimit(RLIMIT_FSIZE, &small) == 0;
-    }
-    ~DiskFullAfter()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_saved);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-    DiskFullAfter(const DiskFullAfter&) = delete;
-    DiskFullAfter& operator=(const DiskFullAfter&) = delete;
-
-    bool active() const { return m_active; }
-
-private:
-    rlimit m_saved{};
-    void (*m_oldHandler)(int) = nullptr;
-    bool m_active = false;
-};
 
 // --- Cases run as the user nobody ---------------------------------------------------------------
 //
@@ -130,19 +102,6 @@ int runChild(const QString& scenario, const QString& folder, const QString& extr
     return 0;
 }
 
-// The build folder may be closed to nobody, so the child runs from a copy in an open folder.
-QString programNobodyCanRun()
-{
-    static QTemporaryDir folder;
-    static QString copy;
-    if (copy.isEmpty() && folder.isValid() && setMode(folder.path(), 0755)) {
-        const QString target = folder.filePath(QStringLiteral("child"));
-        if (QFile::copy(QCoreApplication::applicationFilePath(), target) && setMode(target, 0755))
-            copy = target;
-    }
-    return copy;
-}
-
 struct ChildRun
 {
     bool skipped = false;
@@ -153,13 +112,15 @@ struct ChildRun
 ChildRun runAsNobody(const QString& scenario, const QString& folder, const QString& extra = {})
 {
     QStringList command{QCoreApplication::applicationFilePath()};
+#ifdef Q_OS_UNIX
     if (geteuid() == 0) {
         const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
         if (setpriv.isEmpty())
             return {true, QStringLiteral("root without setpriv: permissions would not count"), {}};
         command = {setpriv, QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
-                   QStringLiteral("--clear-groups"), programNobodyCanRun()};
+                   QStringLiteral("--clear-groups"), morvane::test::programNobodyCanRun()};
     }
+#endif
     QProcess child;
     child.start(command.takeFirst(),
                 command + QStringList{QString::fromLatin1(childFlag), scenario, folder, extra});
@@ -174,6 +135,19 @@ ChildRun runAsNobody(const QString& scenario, const QString& folder, const QStri
     lines.removeAll(QString());
     return {false, {}, lines};
 }
+
+// Whether the files' code page holds what GBK does not. Windows has GB18030 as code page 54936;
+// wine lacks it and falls back to GBK.
+bool codePageBeyondGbk()
+{
+#ifdef Q_OS_WIN
+    return IsValidCodePage(54936);
+#else
+    return true;
+#endif
+}
+constexpr char noCodePageBeyondGbk[] =
+    "no code page 54936 here (wine): GBK, the closest, cannot hold these characters";
 
 // A seed of the icon reader's fuzz target, without the byte that picks its name.
 QByteArray seedFile(const char* name)
@@ -263,6 +237,8 @@ void TestBadInputs::oddPathsReachScriptVerbatim()
 {
     QFETCH(QString, path);
     QFETCH(QString, written);
+    if (qstrcmp(QTest::currentDataTag(), "outside GBK") == 0 && !codePageBeyondGbk())
+        QSKIP(noCodePageBeyondGbk);
     f->window();
     tick("选择框4");
     tick("选择框5");
@@ -302,9 +278,15 @@ void TestBadInputs::oddFolderAndPlayer()
 {
     QFETCH(QString, name);
     QFETCH(QString, inScript);
-    const QString folder = f->folder() + u'/' + name;
+#ifdef Q_OS_WIN
+    if (name.contains(u'"') || name.contains(u'\n'))
+        QSKIP("Windows file names cannot hold quotes or line breaks");
+#endif
+    if (qstrcmp(QTest::currentDataTag(), "outside GBK") == 0 && !codePageBeyondGbk())
+        QSKIP(noCodePageBeyondGbk);
+    const QString folder = f->folder() + pathSeparator() + name;
     QVERIFY(QDir().mkpath(folder + QStringLiteral("/临时文件")));
-    const QString player = folder + QStringLiteral("/player ") + name;
+    const QString player = programFile(folder + QStringLiteral("/player ") + name);
     QVERIFY(writeFakeProgram(player, m_args));
     f->services.programFolder = folder;
     f->answers << player;
@@ -313,9 +295,10 @@ void TestBadInputs::oddFolderAndPlayer()
 
     click("按钮1生成AVS");
     const QString script = fromCodePage(fileBytes(paths::previewScript(folder)));
-    const QString scriptFolder = f->folder() + u'/' + inScript;
-    QVERIFY(script.startsWith("LoadPlugin(\"" + scriptFolder + "/LP/UnDot.dll\")\r\n"));
-    QVERIFY(script.contains("LoadPlugin(\"" + scriptFolder + "/LP/DGDecode.dll\")\r\n"));
+    const QString plugins =
+        f->folder() + pathSeparator() + inScript + pathSeparator() + "LP" + pathSeparator();
+    QVERIFY(script.startsWith("LoadPlugin(\"" + plugins + "UnDot.dll\")\r\n"));
+    QVERIFY(script.contains("LoadPlugin(\"" + plugins + "DGDecode.dll\")\r\n"));
     click("按钮详细预览播放");
     QTRY_COMPARE(argumentsWritten(m_args), QStringList{paths::previewScript(folder)});
     QVERIFY(f->messages.isEmpty());
@@ -358,7 +341,7 @@ void TestBadInputs::previewWriteRefused()
     std::optional<DiskFullAfter> limit;
     if (fullDisk) {
         limit.emplace(100);
-        QVERIFY(limit->active());
+        MORVANE_REQUIRE_DISK_FULL(*limit);
     }
     click("按钮1生成AVS");
     pane()->setFocus();
@@ -378,6 +361,9 @@ void TestBadInputs::previewWriteRefused()
 
 void TestBadInputs::readOnlyTempFolder()
 {
+#ifdef Q_OS_WIN
+    QSKIP("file modes are a Unix matter: this case makes the folder read-only through them");
+#endif
     const QString folder = f->folder();
     const QString preview = f->previewPath();
     QVERIFY(writeFile(preview, "Version()\r\n"));
@@ -408,6 +394,9 @@ void TestBadInputs::readOnlyTempFolder()
 
 void TestBadInputs::readOnlySettingsFile()
 {
+#ifdef Q_OS_WIN
+    QSKIP("file modes are a Unix matter: this case makes the file read-only through them");
+#endif
     const QString folder = f->folder();
     const QString first = folder + QStringLiteral("/first");
     const QString second = folder + QStringLiteral("/second");
@@ -463,7 +452,7 @@ void TestBadInputs::fullDiskKeepsSettings()
     f->window();
     {
         DiskFullAfter limit(4096);
-        QVERIFY(limit.active());
+        MORVANE_REQUIRE_DISK_FULL(limit);
         f->answers << player;
         click("按钮设置播放器");
     }
@@ -482,7 +471,7 @@ void TestBadInputs::fullDiskKeepsSavedScript()
     QVERIFY(toCodePage(pane()->text()).size() < 4096);
     {
         DiskFullAfter limit(100);
-        QVERIFY(limit.active());
+        MORVANE_REQUIRE_DISK_FULL(limit);
         f->answers << target;
         click("按钮6");
     }
@@ -527,7 +516,7 @@ void TestBadInputs::hundredFilesDropped()
     QStringList files;
     QString joined;
     for (int i = 0; i < 100; ++i) {
-        files << f->folder() + QStringLiteral("/file %1.avi").arg(i);
+        files << f->folder() + pathSeparator() + QStringLiteral("file %1.avi").arg(i);
         joined += files.last() + QStringLiteral("\r\n");
         // Each one a program: only their number can make the player frame refuse them.
         QVERIFY(writeFakeProgram(files.last(), m_args));
@@ -571,7 +560,7 @@ void TestBadInputs::hostilePlayerFile()
     QVERIFY(writeFile(iconFile(), redIcon()));
     const QString player = f->folder() + QStringLiteral("/broken player.exe");
     QVERIFY(writeFile(player, bytes));
-    QVERIFY(setMode(player, 0755));
+    QVERIFY(QFile::setPermissions(player, QFile::permissions(player) | QFile::ExeOwner));
     f->answers << player;
     click("按钮设置播放器");
     QCOMPARE(f->window().shared().playerPath, player);

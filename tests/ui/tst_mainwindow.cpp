@@ -342,9 +342,10 @@ void TestMainWindow::twoDroppedFiles()
     click(w->findChild<QCheckBox*>("选择框4"));
     auto* row1 = f->find<TextBox>("编辑框2");
     QVERIFY(dropFiles(row1, {"/tmp/a b.srt", "/tmp/c.ass"}));
-    QCOMPARE(row1->text(), QStringLiteral("/tmp/a b.srt\r\n/tmp/c.ass\r\n"));
-    QCOMPARE(w->shared().subtitleFragment1,
-             QStringLiteral("TextSub(\"/tmp/a b.srt\r\n/tmp/c.ass\r\n\")"));
+    // A drop gives the paths as the platform writes them.
+    const QString dropped = QDir::toNativeSeparators("/tmp/a b.srt\r\n/tmp/c.ass\r\n");
+    QCOMPARE(row1->text(), dropped);
+    QCOMPARE(w->shared().subtitleFragment1, "TextSub(\"" + dropped + "\")");
 }
 
 void TestMainWindow::refusedDropChangesNothing()
@@ -355,13 +356,14 @@ void TestMainWindow::refusedDropChangesNothing()
     QVERIFY(!dropFiles(f->find<TextBox>("编辑框24"), {"/tmp/a.idx"}));
     click(w->findChild<QCheckBox*>("选择框5"));
     QVERIFY(dropFiles(f->find<TextBox>("编辑框24"), {"/tmp/a.idx"}));
-    QCOMPARE(w->shared().vobSubFragment, QStringLiteral("VobSub(\"/tmp/a.idx\")"));
+    QCOMPARE(w->shared().vobSubFragment,
+             "VobSub(\"" + QDir::toNativeSeparators("/tmp/a.idx") + "\")");
 }
 
 void TestMainWindow::videoDropLeavesInfoButton()
 {
     QVERIFY(dropFiles(f->find<TextBox>("编辑框1"), {"/tmp/v.avi"}));
-    QCOMPARE(f->find<TextBox>("编辑框1")->text(), QStringLiteral("/tmp/v.avi"));
+    QCOMPARE(f->find<TextBox>("编辑框1")->text(), QDir::toNativeSeparators("/tmp/v.avi"));
     QVERIFY(!w->findChild<QPushButton*>("按钮之视频信息")->isEnabled());
 }
 
@@ -456,7 +458,7 @@ void TestMainWindow::startupRestoresPlayer()
 
     MainWindow second(f->services);
     QCOMPARE(second.shared().playerPath, player);
-    QVERIFY(second.shared().mediaInfoPath.endsWith(QStringLiteral("MediaInfo/MediaInfo")));
+    QCOMPARE(second.shared().mediaInfoPath, paths::mediaInfo(f->services.programFolder));
     const QPixmap shown = second.findChild<QLabel*>("图片框播放器图标")->pixmap();
     QCOMPARE(shown.size(), QSize(32, 32));
     QCOMPARE(shown.toImage().pixelColor(5, 5), QColor(Qt::red));

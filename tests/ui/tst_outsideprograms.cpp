@@ -1,4 +1,5 @@
 #include "core/codepage.h"
+#include "files/programfolder.h"
 #include "files/settings.h"
 #include "ui/droptarget.h"
 #include "ui/textbox.h"
@@ -67,7 +68,7 @@ void TestOutsidePrograms::cleanup()
 
 void TestOutsidePrograms::mediaInfoGetsPathWithSpacesWhole()
 {
-    QVERIFY(writeFakeProgram(f->folder() + "/MediaInfo/MediaInfo", m_args));
+    QVERIFY(writeFakeProgram(paths::mediaInfo(f->folder()), m_args));
     const QString video = QStringLiteral("/videos/my clip \"one\".avi");
     f->answers << video;
     clickButton("按钮2");
@@ -78,7 +79,7 @@ void TestOutsidePrograms::mediaInfoGetsPathWithSpacesWhole()
 
 void TestOutsidePrograms::mediaInfoEmptyPathDoesNothing()
 {
-    QVERIFY(writeFakeProgram(f->folder() + "/MediaInfo/MediaInfo", m_args));
+    QVERIFY(writeFakeProgram(paths::mediaInfo(f->folder()), m_args));
     f->answers << QStringLiteral("/v.avi");
     clickButton("按钮2");
     f->find<TextBox>("编辑框1")->writeText(QString());
@@ -103,13 +104,17 @@ void TestOutsidePrograms::mediaInfoMissingIsTold()
 
 void TestOutsidePrograms::chosenPlayerPlaysPreviewScript()
 {
-    const QString player = f->folder() + "/my player";
+    const QString player = programFile(f->folder() + "/my player");
     QVERIFY(writeFakeProgram(player, m_args));
     f->answers << player;
     clickButton("按钮设置播放器");
     QCOMPARE(f->window().shared().playerPath, player);
     QCOMPARE(setting(), player);
+#ifdef Q_OS_WIN
+    QCOMPARE(f->requests.last().filter, QStringLiteral("播放器的exe程序|*.exe"));
+#else
     QVERIFY(f->requests.last().executablesOnly);
+#endif
 
     clickButton("按钮1生成AVS");
     clickButton("按钮详细预览播放");
@@ -122,7 +127,7 @@ void TestOutsidePrograms::chosenPlayerWithoutIconKeepsOlderIcon()
     QVERIFY(icon.open(QIODevice::WriteOnly));
     icon.write(redIcon());
     icon.close();
-    const QString player = f->folder() + "/plain-player-without-icon";
+    const QString player = programFile(f->folder() + "/plain-player-without-icon");
     QVERIFY(writeFakeProgram(player, m_args));
     f->answers << player;
     clickButton("按钮设置播放器");
@@ -146,7 +151,8 @@ void TestOutsidePrograms::refusedDrops()
     QFETCH(bool, makeExecutable);
     QStringList paths;
     for (const QString& name : dropped) {
-        const QString path = f->folder() + "/" + name;
+        const QString path =
+            makeExecutable ? programFile(f->folder() + "/" + name) : f->folder() + "/" + name;
         if (makeExecutable)
             QVERIFY(writeFakeProgram(path, m_args));
         else if (!QFileInfo(path).isDir())
@@ -154,7 +160,7 @@ void TestOutsidePrograms::refusedDrops()
         paths << path;
     }
     // A player chosen before, with its icon shown.
-    const QString earlier = f->folder() + "/earlier";
+    const QString earlier = programFile(f->folder() + "/earlier");
     QVERIFY(writeFakeProgram(earlier, m_args));
     QFile icon(f->folder() + "/临时文件/播放器图标.ico");
     QVERIFY(icon.open(QIODevice::WriteOnly));
@@ -179,7 +185,8 @@ void TestOutsidePrograms::refusedDrops()
 
 void TestOutsidePrograms::droppedProgramAccepted()
 {
-    const QString player = f->folder() + "/dropped player";
+    // As a file manager gives it: its own separators.
+    const QString player = programFile(QDir::toNativeSeparators(f->folder() + "/dropped player"));
     QVERIFY(writeFakeProgram(player, m_args));
     dropFiles(f->find<QGroupBox>("分组框17"), {player});
     QVERIFY(f->messages.isEmpty());
@@ -189,6 +196,9 @@ void TestOutsidePrograms::droppedProgramAccepted()
 
 void TestOutsidePrograms::lineBreakInPathNotStored()
 {
+#ifdef Q_OS_WIN
+    QSKIP("Windows file names cannot hold a line break");
+#endif
     const QString first = f->folder() + "/first";
     QVERIFY(writeFakeProgram(first, m_args));
     f->answers << first;

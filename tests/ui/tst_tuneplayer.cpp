@@ -1,3 +1,4 @@
+#include "ui/fluidsynth.h"
 #include "ui/tuneplayer.h"
 
 #include <QDir>
@@ -283,6 +284,20 @@ bool soundDeviceHere()
                                                      QFile::exists(runtime + "/pipewire-0")));
 }
 
+// Whether a tune can be heard at all. The Windows program folder ships neither FluidSynth nor a
+// SoundFont, so there every tune is silent and the cases that listen to one have nothing to hear;
+// on Linux both belong to what the build needs, and a case without them fails.
+bool synthesizerHere()
+{
+#ifdef Q_OS_WIN
+    return fluid::load({}) != nullptr;
+#else
+    return true;
+#endif
+}
+constexpr char noSynthesizer[] =
+    "no FluidSynth (libfluidsynth-3.dll) in the Windows build: tunes are silent there";
+
 const QString editorTune = QStringLiteral(":/tunes/editor.mid");
 const QString song = QStringLiteral(":/tunes/song.mid");
 constexpr int loadWait = 15000; // ms: the library and a SoundFont of a few MB on a busy machine
@@ -359,6 +374,8 @@ void TunePlayerTest::renderedTuneIsAudible_data()
 
 void TunePlayerTest::renderedTuneIsAudible()
 {
+    if (!synthesizerHere())
+        QSKIP(noSynthesizer);
     QFETCH(QString, resource);
     const QString wav = path(QStringLiteral("rendered.wav"));
 
@@ -407,6 +424,8 @@ void TunePlayerTest::renderWithoutMeansWritesNothing()
 
 void TunePlayerTest::renderFallsBackToNextSoundFont()
 {
+    if (!synthesizerHere())
+        QSKIP(noSynthesizer);
     const QString wav = path(QStringLiteral("fallback.wav"));
     FluidOptions options;
     options.soundFonts = QStringList{path(QStringLiteral("missing.sf2"))} + defaultSoundFonts();
@@ -429,6 +448,8 @@ void TunePlayerTest::soundFontFromEnvironmentComesFirst()
 
 void TunePlayerTest::stopEndsPlayingTune()
 {
+    if (!synthesizerHere())
+        QSKIP(noSynthesizer);
     const QString wav = path(QStringLiteral("played.wav"));
     {
         FluidTunePlayer player(recordingTo(wav));
@@ -451,6 +472,8 @@ void TunePlayerTest::stopEndsPlayingTune()
 
 void TunePlayerTest::stopWhileLoadingMeansNeverStarting()
 {
+    if (!synthesizerHere())
+        QSKIP(noSynthesizer);
     const QString wav = path(QStringLiteral("never.wav"));
     QSemaphore loading;
     QSemaphore goOn;
@@ -474,6 +497,8 @@ void TunePlayerTest::stopWhileLoadingMeansNeverStarting()
 
 void TunePlayerTest::newTuneReplacesOld()
 {
+    if (!synthesizerHere())
+        QSKIP(noSynthesizer);
     const QString wav = path(QStringLiteral("replaced.wav"));
     FluidTunePlayer player(recordingTo(wav));
     player.play(readAll(editorTune));
@@ -489,6 +514,8 @@ void TunePlayerTest::newTuneReplacesOld()
 
 void TunePlayerTest::newTuneWhileLoadingIsTheOneThatPlays()
 {
+    if (!synthesizerHere())
+        QSKIP(noSynthesizer);
     const QString wav = path(QStringLiteral("second.wav"));
     QSemaphore loading;
     QSemaphore goOn;
@@ -510,6 +537,8 @@ void TunePlayerTest::newTuneWhileLoadingIsTheOneThatPlays()
 
 void TunePlayerTest::noNoteRingsIntoTheNextTune()
 {
+    if (!synthesizerHere())
+        QSKIP(noSynthesizer);
     const QString wav = path(QStringLiteral("next.wav"));
     FluidTunePlayer player(recordingTo(wav));
     player.play(readAll(editorTune));
@@ -527,6 +556,8 @@ void TunePlayerTest::noNoteRingsIntoTheNextTune()
 
 void TunePlayerTest::stopWhenNothingPlaysDoesNothing()
 {
+    if (!synthesizerHere())
+        QSKIP(noSynthesizer);
     {
         FluidTunePlayer fresh;
         fresh.stop();

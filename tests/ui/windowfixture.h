@@ -6,10 +6,10 @@
 
 #include <QApplication>
 #include <QBuffer>
-#include <QImage>
 #include <QDir>
 #include <QDropEvent>
 #include <QFile>
+#include <QImage>
 #include <QList>
 #include <QMimeData>
 #include <QStringList>
@@ -42,10 +42,29 @@ inline bool dropFiles(QWidget* target, const QStringList& paths)
     return drop.isAccepted();
 }
 
-// A stand-in program that writes each argument it gets to argsFile, each followed by a line
-// "--", so that tests can see how many arguments arrived and what each held.
+// A program's file as the platform names it: Windows takes only an "exe" for a player.
+inline QString programFile(const QString& path)
+{
+#ifdef Q_OS_WIN
+    return path + QStringLiteral(".exe");
+#else
+    return path;
+#endif
+}
+
+// A stand-in program that writes each argument it gets to argsFile, so that tests can see how
+// many arguments arrived and what each held (argumentsWritten reads them back). Every stand-in
+// of a test writes to the same file.
 inline bool writeFakeProgram(const QString& path, const QString& argsFile)
 {
+#ifdef Q_OS_WIN
+    // A started program must be a real one here: a copy of tst_process's argument writer, which
+    // finds the file in its environment, inherited from this test.
+    QFile::remove(path);
+    return qputenv("MORVANE_ARGUMENTS_FILE", QDir::toNativeSeparators(argsFile).toLocal8Bit()) &&
+           QFile::copy(QStringLiteral(MORVANE_ARGUMENT_WRITER), path);
+#else
+    // Each argument followed by a line "--".
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
@@ -53,6 +72,7 @@ inline bool writeFakeProgram(const QString& path, const QString& argsFile)
                argsFile.toUtf8() + "'\n");
     file.close();
     return file.setPermissions(file.permissions() | QFile::ExeOwner | QFile::ExeUser);
+#endif
 }
 
 // A 32 x 32 icon file of one red image, as a player's extracted icon.
@@ -72,8 +92,19 @@ inline QStringList argumentsWritten(const QString& argsFile)
     QFile file(argsFile);
     if (!file.open(QIODevice::ReadOnly))
         return {};
+#ifdef Q_OS_WIN
+    // The argument writer's form: their count, then each argument, each ending in NUL.
+    QList<QByteArray> fields = file.readAll().split('\0');
+    fields.removeLast();
+    if (fields.isEmpty() || fields.takeFirst().toLongLong() != fields.size())
+        return {QStringLiteral("<not the argument writer's form>")};
+    QStringList args;
+    for (const QByteArray& field : std::as_const(fields))
+        args << QString::fromUtf8(field);
+#else
     QStringList args = QString::fromUtf8(file.readAll()).split(QStringLiteral("\n--\n"));
     args.removeLast();
+#endif
     return args;
 }
 
