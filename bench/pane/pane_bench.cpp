@@ -55,7 +55,7 @@ int main(int argc, char* argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int rounds = argc > 1 ? std::max(5, atoi(argv[1])) : 41;
+    const int rounds = argc > 1 ? std::max(5, atoi(argv[1])) : 301;
     const int pause = argc > 2 ? std::max(0, atoi(argv[2])) : 10;
 
     QTemporaryDir folder;
