@@ -1,5 +1,6 @@
 #include "ui/services.h"
 
+#include "ui/midioutplayer.h"
 #include "ui/tuneplayer.h"
 
 #include <QDateTime>
@@ -61,6 +62,17 @@ int drawFromTick()
     return std::uniform_int_distribution<int>(0, 1)(generator);
 }
 
+// Every Windows has a General MIDI synthesizer of its own; elsewhere FluidSynth and a SoundFont
+// play the tunes.
+std::shared_ptr<TunePlayer> platformTunePlayer()
+{
+#ifdef Q_OS_WIN
+    return std::make_shared<MidiOutTunePlayer>(windowsMidiOutput());
+#else
+    return std::make_shared<FluidTunePlayer>();
+#endif
+}
+
 } // namespace
 
 QString qtNameFilter(const QString& filter)
@@ -79,7 +91,7 @@ Services desktopServices(const QString& programFolder)
     services.programFolder = programFolder;
     services.message = showMessageBox;
     services.chooseFile = runFileDialog;
-    services.tunes = std::make_shared<FluidTunePlayer>(); // loads nothing until a tune plays
+    services.tunes = platformTunePlayer(); // opens nothing until a tune plays
     services.drawTune = drawFromTick;
     return services;
 }

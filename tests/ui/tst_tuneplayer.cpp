@@ -284,9 +284,10 @@ bool soundDeviceHere()
                                                      QFile::exists(runtime + "/pipewire-0")));
 }
 
-// Whether a tune can be heard at all. The Windows program folder ships neither FluidSynth nor a
-// SoundFont, so there every tune is silent and the cases that listen to one have nothing to hear;
-// on Linux both belong to what the build needs, and a case without them fails.
+// Whether FluidSynth can be heard at all. The Windows program folder ships neither FluidSynth nor
+// a SoundFont: Windows plays the tunes through its own MIDI output instead, so the cases that
+// listen to FluidSynth have nothing to hear there; on Linux both belong to what the build needs,
+// and a case without them fails.
 bool synthesizerHere()
 {
 #ifdef Q_OS_WIN
@@ -296,7 +297,8 @@ bool synthesizerHere()
 #endif
 }
 constexpr char noSynthesizer[] =
-    "no FluidSynth (libfluidsynth-3.dll) in the Windows build: tunes are silent there";
+    "no FluidSynth in the Windows build: Windows plays tunes through its own MIDI output, "
+    "tested in tst_midioutplayer";
 
 const QString editorTune = QStringLiteral(":/tunes/editor.mid");
 const QString song = QStringLiteral(":/tunes/song.mid");
