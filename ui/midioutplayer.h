@@ -1,16 +1,12 @@
 #pragma once
 
+#include "ui/backgroundtuneplayer.h"
 #include "ui/midifile.h"
-#include "ui/tuneplayer.h"
 
-#include <QByteArray>
-#include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <thread>
 #include <vector>
 
 namespace morvane {
@@ -42,7 +38,7 @@ std::unique_ptr<MidiOutput> windowsMidiOutput();
 // isPlaying() is true from play() until the tune ends or is stopped, and turns false as soon as
 // the tune turns out not to be playable: a file that does not read, or an output that does not
 // open. Once stop(), or play() of another tune, has returned, no message of the old tune goes out.
-class MidiOutTunePlayer : public TunePlayer
+class MidiOutTunePlayer : public BackgroundTunePlayer
 {
 public:
     explicit MidiOutTunePlayer(std::unique_ptr<MidiOutput> output);
@@ -50,13 +46,7 @@ public:
     MidiOutTunePlayer(const MidiOutTunePlayer&) = delete;
     MidiOutTunePlayer& operator=(const MidiOutTunePlayer&) = delete;
 
-    void play(const QByteArray& midi) override;
-    void stop() override;
-    bool isPlaying() const override;
-
 private:
-    using Clock = std::chrono::steady_clock;
-
     struct Tune
     {
         std::vector<MidiEvent> events;
@@ -65,28 +55,15 @@ private:
         std::uint64_t generation = 0;
     };
 
-    void request(const QByteArray& midi);
-    void run();
-    void start(const QByteArray& midi, std::uint64_t generation);
-    bool isCurrent(std::uint64_t generation) const;
-    void finished(std::uint64_t generation);
-    Clock::time_point nextDue() const;
+    void startTune(const QByteArray& midi, std::uint64_t generation) override;
+    void endTune() override;
+    bool hasTune() const override { return m_tune.has_value(); }
+    Clock::time_point nextLook() const override;
+    void look(std::unique_lock<std::mutex>& lock) override;
     void sendDue();
-    void endTune();
 
     const std::unique_ptr<MidiOutput> m_output;
-
-    // Shared between the caller and the worker.
-    mutable std::mutex m_mutex;
-    std::condition_variable m_wake;
-    std::optional<QByteArray> m_request; // a tune to start, or an empty one to stop
-    std::uint64_t m_generation = 0;      // counts play() and stop() calls
-    bool m_playing = false;
-    bool m_quit = false;
-    std::thread m_worker;
-
-    // The worker's own.
-    std::optional<Tune> m_tune;
+    std::optional<Tune> m_tune; // the worker's own
 };
 
 } // namespace morvane

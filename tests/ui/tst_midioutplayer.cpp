@@ -1,7 +1,7 @@
 #include "smfbytes.h"
 #include "ui/midioutplayer.h"
 #include "ui/services.h"
-#include "ui/tuneplayer.h"
+#include "ui/fluidtuneplayer.h"
 
 #include <QElapsedTimer>
 #include <QFile>

@@ -1,5 +1,5 @@
 #include "ui/fluidsynth.h"
-#include "ui/tuneplayer.h"
+#include "ui/fluidtuneplayer.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "ui/tuneplayer.h"
+#include "ui/fluidtuneplayer.h"
 
 #include "ui/fluidsynth.h"
 
@@ -239,95 +239,27 @@ FluidTunePlayer::FluidTunePlayer(FluidOptions options) : m_options(std::move(opt
 
 FluidTunePlayer::~FluidTunePlayer()
 {
-    {
-        std::lock_guard lock(m_mutex);
-        m_quit = true;
-    }
-    m_wake.notify_one();
-    if (m_worker.joinable()) {
-        m_worker.join();
-    }
+    quit();
 }
 
-void FluidTunePlayer::play(const QByteArray& midi)
+FluidTunePlayer::Clock::time_point FluidTunePlayer::nextLook() const
 {
-    if (midi.isEmpty()) {
-        stop();
-        return;
-    }
-    request(midi);
+    return Clock::now() + pollInterval;
 }
 
-void FluidTunePlayer::stop()
+// The library tells no one when a tune ends: the worker asks now and then.
+void FluidTunePlayer::look(std::unique_lock<std::mutex>& lock)
 {
-    {
-        std::lock_guard lock(m_mutex);
-        if (!m_playing) {
-            return;
-        }
-    }
-    request({});
-}
-
-bool FluidTunePlayer::isPlaying() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_playing;
-}
-
-// Hands the worker a tune, or an empty one to stop, and returns at once: loading the library
-// and the SoundFont happens there. Only the latest request counts.
-void FluidTunePlayer::request(const QByteArray& midi)
-{
-    {
-        std::lock_guard lock(m_mutex);
-        m_request = midi;
-        ++m_generation;
-        m_playing = !midi.isEmpty();
-        if (!m_worker.joinable()) {
-            try {
-                m_worker = std::thread([this] { run(); });
-            } catch (const std::system_error&) {
-                m_request.reset();
-                m_playing = false;
-            }
-        }
-    }
-    m_wake.notify_one();
-}
-
-void FluidTunePlayer::run()
-{
-    std::unique_lock lock(m_mutex);
-    while (!m_quit) {
-        if (m_request) {
-            const QByteArray midi = *std::exchange(m_request, std::nullopt);
-            const std::uint64_t generation = m_generation;
-            lock.unlock();
-            endPlayback();
-            if (!midi.isEmpty()) {
-                start(midi, generation);
-            }
-            lock.lock();
-        } else if (!m_playback) {
-            m_wake.wait(lock);
-        } else if (!m_wake.wait_for(lock, pollInterval,
-                                    [this] { return m_quit || m_request.has_value(); })) {
-            lock.unlock();
-            if (playbackEnded()) {
-                const std::uint64_t generation = m_playback->generation;
-                endPlayback();
-                finished(generation);
-            }
-            lock.lock();
-        }
-    }
     lock.unlock();
-    endPlayback();
-    m_synth.reset();
+    if (playbackEnded()) {
+        const std::uint64_t generation = m_playback->generation;
+        endTune();
+        finished(generation);
+    }
+    lock.lock();
 }
 
-void FluidTunePlayer::start(const QByteArray& midi, std::uint64_t generation)
+void FluidTunePlayer::startTune(const QByteArray& midi, std::uint64_t generation)
 {
     if (!m_synth) {
         m_synth = makeSynthesizer(m_options, [this](const FluidSynthesizer& h) {
@@ -348,20 +280,6 @@ void FluidTunePlayer::start(const QByteArray& midi, std::uint64_t generation)
     }
 }
 
-bool FluidTunePlayer::isCurrent(std::uint64_t generation) const
-{
-    std::lock_guard lock(m_mutex);
-    return generation == m_generation && !m_quit;
-}
-
-void FluidTunePlayer::finished(std::uint64_t generation)
-{
-    std::lock_guard lock(m_mutex);
-    if (generation == m_generation) {
-        m_playing = false;
-    }
-}
-
 bool FluidTunePlayer::playbackEnded() const
 {
     return m_playback && m_synth->api->playerStatus(m_playback->player) != fluid::playerPlaying;
@@ -369,7 +287,7 @@ bool FluidTunePlayer::playbackEnded() const
 
 // The driver goes before the player, as the library asks: a player must not be deleted while
 // something renders the synthesizer it feeds.
-void FluidTunePlayer::endPlayback()
+void FluidTunePlayer::endTune()
 {
     if (!m_playback) {
         return;
