@@ -131,8 +131,11 @@ smoke_test_package() {
         xdpyinfo -display "$display" >/dev/null 2>&1 && break
         sleep 0.2
     done
+    # Under wine 8.0, Qt's native font engine draws no text in line edits (labels, buttons and
+    # the script pane are fine): the screenshot uses Qt's FreeType engine, so that it shows what
+    # the boxes hold. Real Windows keeps the native engine.
     env -u WINEPATH -u QT_PLUGIN_PATH -u QT_QPA_PLATFORM -u WINEQT_PLUGIN_PATH \
-        -u WINEQT_QPA_PLATFORM DISPLAY="$display" LC_ALL=zh_CN.UTF-8 \
+        WINEQT_QPA_PLATFORM=windows:fontengine=freetype DISPLAY="$display" LC_ALL=zh_CN.UTF-8 \
         "$wine64" "$package/morvane.exe" >/dev/null 2>&1 </dev/null &
     program=$!
     for ((tries = 0; tries < 60; tries++)); do
