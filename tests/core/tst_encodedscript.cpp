@@ -1,5 +1,6 @@
 #include "core/codepage.h"
 #include "core/encodedscript.h"
+#include "tests/scriptbytes.h"
 
 #include <QRandomGenerator>
 #include <QTest>
@@ -7,14 +8,6 @@
 using namespace morvane;
 
 namespace {
-
-// What the file must hold: the whole text encoded at once, every break as "\r\n".
-QByteArray wholeFile(QString text)
-{
-    text.replace(QChar::ParagraphSeparator, QStringLiteral("\r\n"));
-    text.replace(QChar::LineSeparator, QStringLiteral("\r\n"));
-    return toCodePage(text);
-}
 
 const QChar high(0xD83D);
 const QChar low(0xDE00);
@@ -69,10 +62,10 @@ void TestEncodedScript::oneEdit()
 
     EncodedScript script;
     script.reset(before);
-    QCOMPARE(script.bytes(), wholeFile(before));
+    QCOMPARE(script.bytes(), test::wholeScriptBytes(before));
     script.replace(before, position, removed, added);
     const QString after = QString(before).replace(position, removed, added);
-    QCOMPARE(script.bytes().toHex(' '), wholeFile(after).toHex(' '));
+    QCOMPARE(script.bytes().toHex(' '), test::wholeScriptBytes(after).toHex(' '));
 }
 
 void TestEncodedScript::randomEditsOfALongScript()
@@ -99,7 +92,7 @@ void TestEncodedScript::randomEditsOfALongScript()
     QString text = randomText(20000);
     EncodedScript script;
     script.reset(text);
-    QCOMPARE(script.bytes(), wholeFile(text));
+    QCOMPARE(script.bytes(), test::wholeScriptBytes(text));
     for (int step = 0; step < 600; ++step) {
         const auto position = random.bounded(int(text.size()) + 1);
         const int kind = random.bounded(10);
@@ -110,7 +103,7 @@ void TestEncodedScript::randomEditsOfALongScript()
             kind == 1 ? randomText(random.bounded(3000)) : randomText(random.bounded(3));
         script.replace(text, position, removed, added);
         text.replace(position, removed, added);
-        if (script.bytes() != wholeFile(text))
+        if (script.bytes() != test::wholeScriptBytes(text))
             QFAIL(qPrintable(QStringLiteral("step %1 differs").arg(step)));
         if (text.size() < 1000)
             text = randomText(20000), script.reset(text);

@@ -5,21 +5,11 @@
 #include "core/codepage.h"
 #include "core/encodedscript.h"
 #include "fuzzcheck.h"
+#include "tests/scriptbytes.h"
 
 #include <QString>
 
 using namespace morvane;
-
-namespace {
-
-QByteArray wholeFile(QString text)
-{
-    text.replace(QChar::ParagraphSeparator, QStringLiteral("\r\n"));
-    text.replace(QChar::LineSeparator, QStringLiteral("\r\n"));
-    return toCodePage(text);
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -38,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             added += QChar(char16_t(data[at] | data[at + 1] << 8));
         script.replace(text, where, removed, added);
         text.replace(where, removed, added);
-        FUZZ_CHECK(script.bytes() == wholeFile(text));
+        FUZZ_CHECK(script.bytes() == test::wholeScriptBytes(text));
     }
     return 0;
 }
