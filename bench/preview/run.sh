@@ -13,19 +13,15 @@ build="${MORVANE_BUILD_DIR:-$root/build}"
 seconds=20
 warmup=2
 
-if [[ "${1:-}" != "--inner" ]]; then
-    command -v xvfb-run >/dev/null || { echo "needs xvfb-run (Debian package xvfb)" >&2; exit 1; }
-    [[ -f "$build/CMakeCache.txt" ]] ||
-        cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-    cmake --build "$build" -j2 --target morvane-preview standin_avisynth >/dev/null
-    MORVANE_BENCH_WORK="$(mktemp -d)"
-    export MORVANE_BENCH_WORK
-    trap 'rm -rf "$MORVANE_BENCH_WORK"' EXIT
+# The bare program the preview is compared with.
+prepare() {
     g++ -std=c++20 -O2 -fPIC "$root/bench/preview/bareplayer.cpp" -o "$MORVANE_BENCH_WORK/bare" \
         $(pkg-config --cflags --libs Qt6Gui)
-    echo "build: $(grep -m1 '^CMAKE_BUILD_TYPE' "$build/CMakeCache.txt" | cut -d= -f2)," \
-        "$seconds s of playing each, after $warmup s"
-    xvfb-run -a -s "-screen 0 2560x1600x24" "$0" --inner
+}
+
+if [[ "${1:-}" != "--inner" ]]; then
+    source "$root/bench/preview/outer.sh"
+    run_outer
     exit
 fi
 
