@@ -1,7 +1,7 @@
+#include "tunes/tuneplayer.h"
 #include "ui/form.h"
 #include "ui/infopages.h"
 #include "ui/services.h"
-#include "ui/tuneplayer.h"
 
 #include <QDesktopServices>
 #include <QFile>

@@ -1,10 +1,10 @@
 #include "ui/editorwindow.h"
 
+#include "tunes/tuneplayer.h"
 #include "ui/form.h"
 #include "ui/previewfile.h"
 #include "ui/scriptpane.h"
 #include "ui/services.h"
-#include "ui/tuneplayer.h"
 
 #include <QFile>
 #include <QScreen>

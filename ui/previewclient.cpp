@@ -1,4 +1,4 @@
-#include "previewclient.h"
+#include "ui/previewclient.h"
 
 #include <QCoreApplication>
 #include <QCursor>
@@ -69,7 +69,7 @@ bool PreviewClient::open(const QString& path)
         m_lastError = QStringLiteral("a script path cannot hold a line break");
         return false;
     }
-    return succeeded(request(QStringLiteral("open ") + path, openTimeoutMs));
+    return succeeded(request(preview::command::open + QLatin1Char(' ') + path, openTimeoutMs));
 }
 
 bool PreviewClient::play()
@@ -78,33 +78,26 @@ bool PreviewClient::play()
         m_lastError = QStringLiteral("nothing is open");
         return false;
     }
-    return succeeded(request(QStringLiteral("play")));
+    return succeeded(request(preview::command::play));
 }
 
 void PreviewClient::pause()
 {
     if (m_process)
-        request(QStringLiteral("pause"));
+        request(preview::command::pause);
 }
 
 void PreviewClient::close()
 {
     if (m_process)
-        request(QStringLiteral("close"));
+        request(preview::command::close);
 }
 
 PreviewClient::Mode PreviewClient::mode()
 {
     if (!m_process)
         return Mode::None;
-    const QString answer = request(QStringLiteral("mode"));
-    if (answer == QLatin1String("playing"))
-        return Mode::Playing;
-    if (answer == QLatin1String("paused"))
-        return Mode::Paused;
-    if (answer == QLatin1String("stopped"))
-        return Mode::Stopped;
-    return Mode::None;
+    return preview::modeFromWord(request(preview::command::mode));
 }
 
 qint64 PreviewClient::processId() const
@@ -114,10 +107,10 @@ qint64 PreviewClient::processId() const
 
 bool PreviewClient::succeeded(const QString& answer)
 {
-    if (answer == QLatin1String("ok"))
+    if (answer == preview::reply::ok)
         return true;
-    if (answer.startsWith(QLatin1String("error ")))
-        m_lastError = answer.mid(6);
+    if (answer.startsWith(preview::reply::errorPrefix))
+        m_lastError = answer.mid(preview::reply::errorPrefix.size());
     else if (m_lastError.isEmpty()) // else request() has said what went wrong
         m_lastError = QStringLiteral("the preview gave an answer it should not: ") + answer;
     return false;
@@ -180,7 +173,7 @@ void PreviewClient::stopProcess()
     if (!m_process)
         return;
     if (m_process->state() == QProcess::Running) {
-        m_process->write("close\n");
+        m_process->write(QByteArray(preview::command::close.latin1()) + '\n');
         m_process->closeWriteChannel();
         if (!m_process->waitForFinished(quitTimeoutMs)) {
             m_process->kill();

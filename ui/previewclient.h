@@ -1,5 +1,7 @@
 #pragma once
 
+#include "preview/protocol.h"
+
 #include <QString>
 #include <memory>
 
@@ -15,7 +17,7 @@ namespace morvane {
 class PreviewClient
 {
 public:
-    enum class Mode { None, Playing, Paused, Stopped };
+    using Mode = preview::Mode;
 
     // `program` is the preview program to start; empty means morvane-preview beside this one.
     explicit PreviewClient(QString program = {});

@@ -1,7 +1,7 @@
 #include "ui/services.h"
 
-#include "ui/fluidtuneplayer.h"
-#include "ui/midioutplayer.h"
+#include "tunes/fluidtuneplayer.h"
+#include "tunes/midioutplayer.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -2,7 +2,7 @@
 // order, within a day, and every message is a channel message whose data bytes are data bytes,
 // with nothing in the fourth byte a MIDI output would send on.
 #include "fuzzcheck.h"
-#include "ui/midifile.h"
+#include "tunes/midifile.h"
 
 using namespace morvane;
 

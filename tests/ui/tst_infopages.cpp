@@ -1,8 +1,8 @@
+#include "tunes/tuneplayer.h"
 #include "ui/infopages.h"
 #include "ui/pageswitch.h"
 #include "ui/services.h"
 #include "ui/tabpage.h"
-#include "ui/tuneplayer.h"
 
 #include <QFile>
 #include <QPlainTextEdit>

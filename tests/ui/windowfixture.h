@@ -1,8 +1,8 @@
 #pragma once
 
+#include "tunes/tuneplayer.h"
 #include "ui/mainwindow.h"
 #include "ui/services.h"
-#include "ui/tuneplayer.h"
 
 #include <QApplication>
 #include <QBuffer>

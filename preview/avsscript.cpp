@@ -1,0 +1,198 @@
+#include "preview/avsscript.h"
+
+#include <QFile>
+#include <utility>
+
+namespace morvane::preview {
+
+QString oneLine(const QString& text)
+{
+    QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString& line : lines)
+        line = line.trimmed();
+    lines.removeAll(QString());
+    return lines.join(QStringLiteral(" / "));
+}
+
+namespace {
+
+AVS_Value stringValue(const char* text)
+{
+    AVS_Value value{};
+    value.type = avsTypeString;
+    value.d.string = text;
+    return value;
+}
+
+// File names go to the library, and its messages (which quote them) come back, in the ANSI code
+// page on Windows and in the file system's encoding elsewhere.
+QByteArray libraryPath(const QString& path)
+{
+#if defined(Q_OS_WIN)
+    return path.toLocal8Bit();
+#else
+    return QFile::encodeName(path);
+#endif
+}
+
+QString message(const char* text, const char* fallback)
+{
+    if (!text || !*text)
+        return QString::fromLatin1(fallback);
+#if defined(Q_OS_WIN)
+    return oneLine(QString::fromLocal8Bit(text));
+#else
+    return oneLine(QFile::decodeName(text));
+#endif
+}
+
+} // namespace
+
+AvsFrame::AvsFrame(const AvsApi& api, AVS_VideoFrame* frame, const AVS_VideoInfo& info)
+    : m_api(&api), m_frame(frame)
+{
+    m_pixels = {api.getReadPtr(frame, avsDefaultPlane), info.width, info.height,
+                api.getPitch(frame, avsDefaultPlane)};
+}
+
+AvsFrame& AvsFrame::operator=(AvsFrame&& other) noexcept
+{
+    if (this != &other) {
+        release();
+        m_api = std::exchange(other.m_api, nullptr);
+        m_frame = std::exchange(other.m_frame, nullptr);
+        m_pixels = std::exchange(other.m_pixels, {});
+    }
+    return *this;
+}
+
+void AvsFrame::release()
+{
+    if (m_frame)
+        m_api->releaseVideoFrame(m_frame);
+    m_frame = nullptr;
+    m_pixels = {};
+}
+
+AvsScript::~AvsScript()
+{
+    release();
+}
+
+bool AvsScript::open(const QString& path, QString* error)
+{
+    release();
+    m_env = m_api.createScriptEnvironment(avsInterfaceVersion);
+    if (!m_env) {
+        *error = QStringLiteral("AviSynth refused to start a script environment");
+        return false;
+    }
+    if (const char* failure = m_api.getError(m_env)) {
+        *error = message(failure, "AviSynth could not start");
+        release();
+        return false;
+    }
+    if (!openClip(path, error) || !checkVideo(error)) {
+        release();
+        return false;
+    }
+    return true;
+}
+
+bool AvsScript::openClip(const QString& path, QString* error)
+{
+    const QByteArray name = libraryPath(path);
+    AVS_Value script{};
+    if (!invokeForClip("Import", stringValue(name.constData()), &script, error))
+        return false;
+    bool ok = useClip(script, error);
+    if (ok && m_info.width != 0 && !avsIsRgb32(m_info)) {
+        releaseClip();
+        AVS_Value converted{};
+        ok = invokeForClip("ConvertToRGB32", script, &converted, error);
+        if (ok) {
+            ok = useClip(converted, error);
+            m_api.releaseValue(converted);
+        }
+    }
+    m_api.releaseValue(script);
+    return ok;
+}
+
+bool AvsScript::invokeForClip(const char* function, AVS_Value args, AVS_Value* result,
+                              QString* error)
+{
+    *result = m_api.invoke(m_env, function, args, nullptr);
+    if (result->type == avsTypeClip)
+        return true;
+    *error = result->type == avsTypeError
+                 ? message(result->d.string, "the script failed")
+                 : QStringLiteral("%1 gave no clip").arg(QString::fromLatin1(function));
+    m_api.releaseValue(*result);
+    *result = {};
+    return false;
+}
+
+bool AvsScript::useClip(AVS_Value value, QString* error)
+{
+    m_clip = m_api.takeClip(value, m_env);
+    const AVS_VideoInfo* info = m_clip ? m_api.getVideoInfo(m_clip) : nullptr;
+    if (!info) {
+        *error = QStringLiteral("AviSynth gave no clip");
+        return false;
+    }
+    m_info = *info;
+    return true;
+}
+
+bool AvsScript::checkVideo(QString* error) const
+{
+    if (m_info.width <= 0 || m_info.height <= 0 || m_info.num_frames <= 0)
+        *error = QStringLiteral("the script's clip has no pictures");
+    else if (m_info.fps_numerator == 0 || m_info.fps_denominator == 0)
+        *error = QStringLiteral("the script's clip has no frame rate");
+    else if (!avsIsRgb32(m_info))
+        *error = QStringLiteral("AviSynth did not turn the clip into RGB32");
+    else
+        return true;
+    return false;
+}
+
+AvsFrame AvsScript::frame(int n, QString* error) const
+{
+    AVS_VideoFrame* videoFrame = m_clip ? m_api.getFrame(m_clip, n) : nullptr;
+    if (!videoFrame) {
+        const char* failure = m_clip ? m_api.clipGetError(m_clip) : nullptr;
+        *error = message(failure, "AviSynth gave no frame");
+        return {};
+    }
+    AvsFrame frame(m_api, videoFrame, m_info);
+    if (!frame.pixels().isValid()) {
+        *error = QStringLiteral("AviSynth gave a frame without pixels");
+        return {};
+    }
+    return frame;
+}
+
+bool AvsScript::audio(void* buffer, qint64 start, qint64 count) const
+{
+    return m_clip && m_api.getAudio(m_clip, buffer, start, count) == 0;
+}
+
+void AvsScript::releaseClip()
+{
+    if (m_clip)
+        m_api.releaseClip(m_clip);
+    m_clip = nullptr;
+    m_info = {};
+}
+
+void AvsScript::release()
+{
+    releaseClip();
+    if (m_env)
+        m_api.deleteScriptEnvironment(m_env);
+    m_env = nullptr;
+}
+
+} // namespace morvane::preview

@@ -1,0 +1,154 @@
+#include "preview/commandserver.h"
+
+#include "preview/player.h"
+#include "preview/protocol.h"
+
+#include <QCoreApplication>
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <thread>
+
+#if defined(Q_OS_WIN)
+#include <fcntl.h>
+#include <io.h>
+#else
+#include <csignal>
+#include <unistd.h>
+#endif
+
+namespace morvane::preview {
+
+int takeStandardOutput()
+{
+    std::fflush(stdout);
+#if defined(Q_OS_WIN)
+    const int fd = _dup(_fileno(stdout));
+    _dup2(_fileno(stderr), _fileno(stdout));
+    if (fd >= 0)
+        _setmode(fd, _O_BINARY);
+    return fd;
+#else
+    // A main program gone mid-answer must not kill us with SIGPIPE; end of input ends us.
+    std::signal(SIGPIPE, SIG_IGN);
+    const int fd = dup(STDOUT_FILENO);
+    dup2(STDERR_FILENO, STDOUT_FILENO);
+    return fd;
+#endif
+}
+
+CommandServer::CommandServer(Player& player, int answerFd) : m_player(player), m_answerFd(answerFd)
+{
+}
+
+void CommandServer::listen()
+{
+    std::thread([this] {
+        std::string line;
+        while (std::getline(std::cin, line)) {
+            QMetaObject::invokeMethod(
+                this, [this, text = QString::fromUtf8(line)] { handle(text); },
+                Qt::QueuedConnection);
+        }
+        QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    }).detach();
+}
+
+void CommandServer::handle(const QString& line)
+{
+    QString text = line;
+    while (text.endsWith(QLatin1Char('\r')))
+        text.chop(1);
+    const qsizetype space = text.indexOf(QLatin1Char(' '));
+    const QString command = space < 0 ? text : text.left(space);
+    const QString argument = space < 0 ? QString() : text.mid(space + 1);
+    write(answer(command, argument));
+}
+
+namespace {
+
+QString outcome(bool ok, const QString& error)
+{
+    if (ok)
+        return reply::ok;
+    return reply::errorPrefix + error;
+}
+
+} // namespace
+
+QString CommandServer::answer(const QString& command, const QString& argument)
+{
+    QString error;
+    if (command == command::open)
+        return argument.isEmpty() ? outcome(false, QStringLiteral("no script named"))
+                                  : outcome(m_player.open(argument, &error), error);
+    if (command == command::play)
+        return outcome(m_player.play(&error), error);
+    if (command == command::pause) {
+        m_player.pause();
+        return reply::ok;
+    }
+    if (command == command::close) {
+        m_player.close();
+        return reply::ok;
+    }
+    if (command == command::mode)
+        return modeWord(m_player.mode());
+    if (command == command::frame)
+        return QString::number(m_player.frame());
+    if (command == command::pixel)
+        return pixel(argument);
+    if (command == command::audio)
+        return audio();
+    if (command == command::stats)
+        return QStringLiteral("%1 %2").arg(m_player.framesShown()).arg(m_player.framesDue());
+    return outcome(false, QStringLiteral("unknown command: ") + command);
+}
+
+QString CommandServer::pixel(const QString& argument) const
+{
+    const QStringList parts = argument.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    bool xOk = false;
+    bool yOk = false;
+    const int x = parts.value(0).toInt(&xOk);
+    const int y = parts.value(1).toInt(&yOk);
+    const std::optional<QRgb> rgb =
+        parts.size() == 2 && xOk && yOk ? m_player.pixel(x, y) : std::nullopt;
+    if (!rgb)
+        return outcome(false, QStringLiteral("no such point on screen"));
+    return QStringLiteral("#%1").arg(*rgb & 0xffffffu, 6, 16, QLatin1Char('0'));
+}
+
+QString CommandServer::audio() const
+{
+    const AudioPlayback* sound = m_player.audio();
+    if (!sound || !sound->hasSound())
+        return reply::none;
+    const QAudioFormat& format = sound->layout().format;
+    return QStringLiteral("%1 %2 %3 %4")
+        .arg(sound->samplesDelivered())
+        .arg(format.sampleRate())
+        .arg(format.channelCount())
+        .arg(format.sampleFormat() == QAudioFormat::Int16 ? QStringLiteral("s16")
+                                                          : QStringLiteral("f32"));
+}
+
+void CommandServer::write(const QString& answer)
+{
+    const QByteArray bytes = answer.toUtf8() + '\n';
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+#if defined(Q_OS_WIN)
+        const int written = _write(m_answerFd, bytes.constData() + done,
+                                   static_cast<unsigned>(bytes.size() - done));
+#else
+        const ssize_t written =
+            ::write(m_answerFd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
+#endif
+        if (written <= 0)
+            return; // the main program is gone; end of input will follow
+        done += written;
+    }
+}
+
+} // namespace morvane::preview

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+namespace morvane::preview {
+
+class Player;
+
+// Serves the line protocol (preview/protocol.h) on standard input and output, one answer line for
+// each command line.
+class CommandServer : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Answers go to `answerFd`, a descriptor of the original standard output.
+    CommandServer(Player& player, int answerFd);
+
+    // Reads standard input on a thread of its own and hands each line to the main thread; the
+    // application quits when standard input ends, that is when the main program closed it or died.
+    void listen();
+
+    void handle(const QString& line);
+
+private:
+    QString answer(const QString& command, const QString& argument);
+    QString pixel(const QString& argument) const;
+    QString audio() const;
+    void write(const QString& answer);
+
+    Player& m_player;
+    int m_answerFd;
+};
+
+// Moves standard output aside for the answers and points descriptor 1 at standard error, so
+// that whatever a plug-in prints cannot be taken for an answer. Returns the answers' descriptor.
+int takeStandardOutput();
+
+} // namespace morvane::preview

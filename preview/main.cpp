@@ -1,0 +1,20 @@
+// morvane-preview: plays an AviSynth script's pictures in a window of its own, driven by the main
+// program over standard input and output (see commandserver.h). A separate process, so that a
+// plug-in crashing inside AviSynth takes down only the preview.
+
+#include "preview/commandserver.h"
+#include "preview/player.h"
+
+#include <QGuiApplication>
+
+int main(int argc, char* argv[])
+{
+    const int answerFd = morvane::preview::takeStandardOutput();
+    QGuiApplication app(argc, argv);
+    // The window comes and goes with each script; the process lives as long as its input.
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    morvane::preview::Player player;
+    morvane::preview::CommandServer server(player, answerFd);
+    server.listen();
+    return app.exec();
+}

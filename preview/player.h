@@ -1,0 +1,66 @@
+#pragma once
+
+#include "preview/audioplayback.h"
+#include "preview/avslibrary.h"
+#include "preview/avsscript.h"
+#include "preview/playbackclock.h"
+#include "preview/previewwindow.h"
+#include "preview/protocol.h"
+
+#include <QObject>
+#include <QTimer>
+#include <memory>
+#include <optional>
+
+namespace morvane::preview {
+
+// Plays one script at a time in its own window, at the clip's frame rate, with its sound when it
+// has any. Frames come due on the sound's clock while there is sound, else on the wall clock;
+// when fetching and painting fall behind, the player skips to the frame due rather than drifting
+// late or making the sound wait.
+class Player : public QObject
+{
+    Q_OBJECT
+
+public:
+    Player();
+    ~Player() override;
+
+    // Closes what is open, then opens `path` paused on its first frame. After a failure nothing
+    // is open and `error` says why.
+    bool open(const QString& path, QString* error);
+    // Plays on from the frame on screen; from the first frame once the end was reached.
+    bool play(QString* error);
+    void pause();
+    void close();
+
+    Mode mode() const { return m_mode; }
+    int frame() const { return m_frame; } // on screen; -1 when nothing is open
+    std::optional<QRgb> pixel(int x, int y) const;
+    // Frames painted as playing reached them, against frames that came due while playing.
+    qint64 framesShown() const;
+    qint64 framesDue() const { return m_framesDue; }
+    // The clip's sound, null when nothing is open.
+    const AudioPlayback* audio() const { return m_audio.get(); }
+
+private:
+    void tick();
+    int dueFrame() const;
+    qint64 msecsUntil(int frame) const;
+    void soundLost();
+    void show(int frame, bool due);
+
+    AvsLibrary m_library;
+    std::unique_ptr<AvsScript> m_script;
+    std::unique_ptr<AudioPlayback> m_audio; // released before the script it reads
+    std::unique_ptr<PreviewWindow> m_window;
+    AvsFrame m_onScreen; // held while the window shows its pixels
+    PlaybackClock m_clock;
+    QTimer m_timer;
+    Mode m_mode = Mode::None;
+    int m_frame = -1;
+    int m_lastCounted = 0; // the latest frame already counted as due
+    qint64 m_framesDue = 0;
+};
+
+} // namespace morvane::preview
