@@ -2,6 +2,7 @@
 
 #include "files/programfolder.h"
 #include "files/settings.h"
+#include "files/textfile.h"
 
 #include <QFileInfo>
 
@@ -24,6 +25,14 @@ void storePlayer(const QString& programFolder, const QString& playerPath)
     if (playerPath.contains(QLatin1Char('\n')) || playerPath.contains(QLatin1Char('\r')))
         return;
     writeSetting(paths::settings(programFolder), playerSection, playerKey, playerPath);
+}
+
+QString storedPlayer(const QString& programFolder)
+{
+    const QString player = readSetting(paths::settings(programFolder), playerSection, playerKey);
+    // A player that has gone since the last run is forgotten quietly; the file is left alone so
+    // that putting the player back restores it next time.
+    return entryExists(player) ? player : QString();
 }
 
 } // namespace morvane

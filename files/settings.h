@@ -4,16 +4,12 @@
 
 namespace morvane {
 
-inline const QString playerSection = QStringLiteral("播放器设置");
-inline const QString playerKey = QStringLiteral("播放器地址");
-
-// An INI reader and writer that behaves like the Windows private-profile functions for what the
-// program does with them. A missing file, section or key reads as empty; a read returns at most
-// 10239 bytes of a value.
+// A setting in an INI file, by the rules of core/ini.h. A missing or unreadable file reads as
+// empty.
 QString readSetting(const QString& file, const QString& section, const QString& key);
 
-// Creates the file, the section and the key as needed; every other line stays byte for byte.
-// The file is replaced atomically. False when it could not be written.
+// Creates the file as needed and replaces it atomically. False when it could not be written, and
+// when the file exists but cannot be read.
 bool writeSetting(const QString& file, const QString& section, const QString& key,
                   const QString& value);
 

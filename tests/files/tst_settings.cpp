@@ -1,4 +1,5 @@
 #include "core/codepage.h"
+#include "files/playerfile.h"
 #include "files/programfolder.h"
 #include "files/settings.h"
 #include "unprivileged.h"
@@ -31,8 +32,6 @@ QByteArray contents(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
 }
 
-const QByteArray oneMegabyte(1 << 20, 'a');
-
 } // namespace
 
 class TstSettings : public QObject
@@ -40,10 +39,8 @@ class TstSettings : public QObject
     Q_OBJECT
 
 private slots:
-    void read_data();
-    void read();
-    void write_data();
-    void write();
+    void onDisk_data();
+    void onDisk();
     void settingsFileSpelling_data();
     void settingsFileSpelling();
     void settingsFileIgnoresCase_data();
@@ -51,150 +48,38 @@ private slots:
     void folderInsteadOfFile();
     void unwritable_data();
     void unwritable();
-
-private:
-    static void addRead(const char* name, const QByteArray& file, const char* expected,
-                        const char* section = "s", const char* key = "k");
-    static void addWrite(const char* name, const QByteArray& before, const QByteArray& after,
-                         const char* value = "v", const char* section = "s", const char* key = "k");
 };
 
-// `file` null: there is no settings file.
-void TstSettings::addRead(const char* name, const QByteArray& file, const char* expected,
-                          const char* section, const char* key)
+void TstSettings::onDisk_data()
 {
-    QTest::newRow(name) << file << QString::fromUtf8(section) << QString::fromUtf8(key)
-                        << QString::fromUtf8(expected);
-}
-
-void TstSettings::read_data()
-{
-    QTest::addColumn<QByteArray>("file");
-    QTest::addColumn<QString>("section");
-    QTest::addColumn<QString>("key");
-    QTest::addColumn<QString>("expected");
-
-    const char* player = "播放器设置";
-    const char* address = "播放器地址";
-    addRead("no file", QByteArray(), "", player, address);
-    addRead("empty file", "", "", player, address);
-    addRead("no such section", gb("[其他]\r\n播放器地址=C:\\a.exe\r\n"), "", player, address);
-    addRead("no such key", gb("[播放器设置]\r\n别的=1\r\n"), "", player, address);
-    addRead("empty value", gb("[播放器设置]\r\n播放器地址=\r\n"), "", player, address);
-    addRead("value", gb("[播放器设置]\r\n播放器地址=D:\\播放器\\mpc.exe\r\n"),
-            "D:\\播放器\\mpc.exe", player, address);
-    addRead("names ignore ASCII case and outer spaces", "\t[ Player Set ] \nPlayer Path = x\n", "x",
-            "player set", "PLAYER PATH");
-    addRead("given names are trimmed", "[s]\nk=x\n", "x", " s\t", "k ");
-    addRead("spaces around the value", "[s]\r\nk= \t C:\\a b.exe \t\r\n", "C:\\a b.exe");
-    addRead("double quotes removed", "[s]\r\nk=\"C:\\a b.exe\"\r\n", "C:\\a b.exe");
-    addRead("unmatched quote kept", "[s]\r\nk=\"C:\\a.exe\r\n", "\"C:\\a.exe");
-    addRead("duplicate keys: the first", "[s]\r\nk=1\r\nk=2\r\n", "1");
-    addRead("duplicate sections: the first", "[s]\r\nk=1\r\n[s]\r\nk=2\r\n", "1");
-    addRead("the next section ends the section", "[s]\r\n[t]\r\nk=x\r\n", "");
-    addRead("a key before any section", "k=x\r\n[s]\r\n", "");
-    addRead("bare \\n, no final line end", "[s]\nk=x", "x");
-    addRead("garbage bytes", QByteArrayLiteral("\xff\x00\x81\n[\x81]=\r\n\x00=\r\n[s]\r\nk=x\r\n"),
-            "x");
-    addRead("no line end at all", QByteArray(1 << 20, '\x81'), "");
-    addRead("1 MB line", "[s]\r\n" + oneMegabyte + "\r\nk=x\r\n", "x");
-    addRead("1 MB of [ without ]", QByteArray(1 << 20, '[') + "\n[s]\nk=x", "x");
-    // The second byte of 慮 is "]", those of 丄 and 乤 differ only as "A" and "a" do.
-    addRead("a ] byte inside a section name", gb("[慮]\r\nk=x\r\n"), "x", "慮");
-    addRead("letter bytes inside characters keep their case", gb("[s]\r\n丄=x\r\n"), "", "s", "乤");
-
-    const QByteArray cut(10239, 'a');
-    QTest::newRow("huge value cut to 10239 bytes")
-        << "[s]\r\nk=" + cut + QByteArray(2 << 20, 'b') + "\r\n"
-        << "s"
-        << "k" << QString::fromLatin1(cut);
-    QTest::newRow("exactly 10239 bytes") << "[s]\r\nk=" + cut.left(10237) + gb("中") << "s"
-                                         << "k" << QString::fromLatin1(cut.left(10237)) + u"中";
-    QTest::newRow("the cut never splits a character")
-        << "[s]\r\nk=" + cut.left(10238) + gb("中") << "s"
-        << "k" << QString::fromLatin1(cut.left(10238));
-    QTest::newRow("quotes go before the cut") << "[s]\r\nk=\"" + cut + "\""
-                                              << "s"
-                                              << "k" << QString::fromLatin1(cut);
-}
-
-void TstSettings::read()
-{
-    QFETCH(QByteArray, file);
-    QFETCH(QString, section);
-    QFETCH(QString, key);
-    QFETCH(QString, expected);
-
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("配置.ini"));
-    if (!file.isNull())
-        QVERIFY(put(path, file));
-    QCOMPARE(readSetting(path, section, key), expected);
-}
-
-// `before` null: there is no settings file yet.
-void TstSettings::addWrite(const char* name, const QByteArray& before, const QByteArray& after,
-                           const char* value, const char* section, const char* key)
-{
-    QTest::newRow(name) << before << QString::fromUtf8(section) << QString::fromUtf8(key)
-                        << QString::fromUtf8(value) << after;
-}
-
-void TstSettings::write_data()
-{
-    QTest::addColumn<QByteArray>("before");
-    QTest::addColumn<QString>("section");
-    QTest::addColumn<QString>("key");
-    QTest::addColumn<QString>("value");
+    QTest::addColumn<QByteArray>("before"); // null: there is no settings file
+    QTest::addColumn<QString>("read");
     QTest::addColumn<QByteArray>("after");
 
-    addWrite("creates the file", QByteArray(),
-             gb("[播放器设置]\r\n播放器地址=C:\\播放器\\p.exe\r\n"), "C:\\播放器\\p.exe",
-             "播放器设置", "播放器地址");
-    addWrite("empty value", QByteArray(), gb("[播放器设置]\r\n播放器地址=\r\n"), "", "播放器设置",
-             "播放器地址");
-    addWrite("replaces a Chinese key's value", gb("[播放器设置]\r\n播放器地址=旧\r\n"),
-             gb("[播放器设置]\r\n播放器地址=C:\\新.exe\r\n"), "C:\\新.exe", "播放器设置",
-             "播放器地址");
-    addWrite("empty file", "", "[s]\r\nk=v\r\n");
-    addWrite("new section at the end", "[t]\r\na=1\r\n", "[t]\r\na=1\r\n[s]\r\nk=v\r\n");
-    addWrite("line end added before a new section", "[t]\na=1", "[t]\na=1\r\n[s]\r\nk=v\r\n");
-    const QByteArray others =
-        QByteArrayLiteral("; note\n[t]\r\nk=1\n[s]\r\n  K = old \r\nafter=2\n\xff\xfe\x00junk\r\n");
-    QByteArray othersAfter = others;
-    othersAfter.replace("  K = old ", "k=new");
-    addWrite("only the key's line changes", others, othersAfter, "new");
-    addWrite("a bare \\n line end kept", "[s]\nk=old\n[t]\n", "[s]\nk=new\n[t]\n", "new");
-    addWrite("last line without line end", "[s]\r\nk=old", "[s]\r\nk=new", "new");
-    addWrite("new key after the section's last key", "[s]\r\na=1\r\nb=2\r\n\r\n[t]\r\nc=3\r\n",
-             "[s]\r\na=1\r\nb=2\r\nk=v\r\n\r\n[t]\r\nc=3\r\n");
-    addWrite("new key right after a bare header", "[s]\n\n[t]\n", "[s]\nk=v\r\n\n[t]\n");
-    addWrite("new key after a line without line end", "[s]\r\na=1", "[s]\r\na=1\r\nk=v\r\n");
-    addWrite("duplicate keys: the first written", "[s]\r\nk=1\r\nk=2\r\n", "[s]\r\nk=v\r\nk=2\r\n");
-    addWrite("duplicate sections: the first gets the key", "[s]\r\na=1\r\n[s]\r\nk=2\r\n",
-             "[s]\r\na=1\r\nk=v\r\n[s]\r\nk=2\r\n");
-    addWrite("a line without = is that key", "[s]\r\nk\r\n", "[s]\r\nk=v\r\n");
-    addWrite("garbage without line end kept", QByteArrayLiteral("\x00\xff\x81"),
-             QByteArrayLiteral("\x00\xff\x81\r\n[s]\r\nk=v\r\n"));
-    addWrite("1 MB line kept", "[t]\r\n" + oneMegabyte,
-             "[t]\r\n" + oneMegabyte + "\r\n[s]\r\nk=v\r\n");
+    QTest::newRow("no file") << QByteArray() << QString() << QByteArray("[s]\r\nk=v\r\n");
+    QTest::newRow("other lines kept")
+        << QByteArray("; c\n[s]\r\nk=old\r\n[t]\n") << QStringLiteral("old")
+        << QByteArray("; c\n[s]\r\nk=v\r\n[t]\n");
 }
 
-void TstSettings::write()
+// The file's own bytes are what is read and what the write starts from, and the new bytes replace
+// them with nothing left beside the file.
+void TstSettings::onDisk()
 {
     QFETCH(QByteArray, before);
-    QFETCH(QString, section);
-    QFETCH(QString, key);
-    QFETCH(QString, value);
+    QFETCH(QString, read);
     QFETCH(QByteArray, after);
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("配置.ini"));
     if (!before.isNull())
         QVERIFY(put(path, before));
-    QVERIFY(writeSetting(path, section, key, value));
+    QCOMPARE(readSetting(path, QStringLiteral("s"), QStringLiteral("k")), read);
+    QVERIFY(writeSetting(path, QStringLiteral("s"), QStringLiteral("k"), QStringLiteral("v")));
     QCOMPARE(contents(path), after);
-    QCOMPARE(readSetting(path, section, key), value);
+    QCOMPARE(readSetting(path, QStringLiteral("s"), QStringLiteral("k")), u"v");
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("配置.ini")});
 }
 
 void TstSettings::settingsFileSpelling_data()

@@ -1,32 +1,21 @@
-// The settings file: read, write one key, read back. Input: one byte choosing the section and key
-// names, then the value's GB18030 bytes up to the first NUL byte, then the file's bytes; without a
-// NUL byte there is no file at all.
+// The settings file's rules, in memory: read, write one key, read back. Input: one byte choosing
+// the section and key names, then the value's GB18030 bytes up to the first NUL byte, then the
+// file's bytes; without a NUL byte there is no file at all.
 //
 // The names come from a short list: the program's own, ASCII ones, and Chinese ones whose second
 // GB18030 byte is "]" or an ASCII letter, which a byte-wise reader would take apart. The file's
 // bytes are entirely free.
 #include "core/codepage.h"
-#include "files/settings.h"
+#include "core/ini.h"
+#include "files/playerfile.h"
 #include "fuzzcheck.h"
 
-#include <QDir>
-#include <QFile>
 #include <QList>
-#include <QTemporaryDir>
 #include <algorithm>
 
 using namespace morvane;
 
 namespace {
-
-const QString& settingsFile()
-{
-    static QTemporaryDir folder;
-    static const QString file = folder.filePath(QStringLiteral("配置.ini"));
-    if (!folder.isValid())
-        fuzz::fail("no temporary folder", __FILE__, __LINE__);
-    return file;
-}
 
 // 乚 is 81 5D ("]" second), 乤 is 81 61 ("a" second), 丄 is 81 41 ("A" second).
 const QString sections[] = {playerSection, QStringLiteral("Player"), QStringLiteral("乚"),
@@ -115,19 +104,12 @@ void checkOtherLinesKept(const QByteArray& before, const QByteArray& after,
     FUZZ_CHECK(added == QList<QByteArray>{keyLine + "\r\n"} || added == withHeader);
 }
 
-QByteArray fileBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     if (size == 0)
         return 0;
-    const QString& file = settingsFile();
     const QString section = sections[data[0] % 4];
     const QString key = keys[(data[0] / 4) % 4];
     const QByteArray rest = fuzz::bytesOf(data + 1, size - 1);
@@ -135,16 +117,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QString value = storableValue(fromCodePage(nul < 0 ? rest : rest.first(nul)));
     const QByteArray before = nul < 0 ? QByteArray() : rest.sliced(nul + 1);
 
-    QFile::remove(file);
-    if (nul >= 0) {
-        QFile out(file);
-        FUZZ_CHECK(out.open(QIODevice::WriteOnly) && out.write(before) == before.size());
-    }
-    readSetting(file, section, key);
-    FUZZ_CHECK(writeSetting(file, section, key, value));
-    const QByteArray after = fileBytes(file);
+    ini::value(before, section, key);
+    const QByteArray after = ini::withValue(before, section, key, value);
     checkOtherLinesKept(before, after, '[' + toCodePage(section) + "]\r\n",
                         toCodePage(key) + '=' + toCodePage(value));
-    FUZZ_CHECK(readSetting(file, section, key) == value);
+    FUZZ_CHECK(ini::value(after, section, key) == value);
     return 0;
 }

@@ -19,11 +19,6 @@ CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Re
 cmake --build "$build" -j"$jobs" --target "${targets[@]}"
 
 work="$build/fuzzing"
-# The settings target writes a file for every input; memory-backed files keep that from setting
-# the pace.
-if [[ -d /dev/shm && -w /dev/shm ]]; then
-    export TMPDIR=/dev/shm
-fi
 fuzz_one() {
     local target="$1" dir="$work/$1"
     mkdir -p "$dir/corpus" "$dir/findings"

@@ -4,6 +4,7 @@
 // must not lose what was already saved. docs/reliability.md lists these cases with their outcome.
 #include "core/codepage.h"
 #include "diskfull.h"
+#include "files/playerfile.h"
 #include "files/programfolder.h"
 #include "files/settings.h"
 #include "tests/nobody.h"

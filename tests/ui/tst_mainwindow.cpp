@@ -1,4 +1,5 @@
 #include "core/codepage.h"
+#include "files/playerfile.h"
 #include "files/programfolder.h"
 #include "files/settings.h"
 #include "ui/droptarget.h"
