@@ -2,9 +2,9 @@
 
 #include "ui/form.h"
 #include "ui/previewfile.h"
-#include "ui/scriptpane.h"
 #include "ui/services.h"
 #include "ui/tuneplayer.h"
+#include "ui/widgets/scriptpane.h"
 
 #include <QFile>
 #include <QScreen>

@@ -1,4 +1,4 @@
-#include "previewclient.h"
+#include "ui/previewclient.h"
 
 #include <QCoreApplication>
 #include <QCursor>

@@ -1,9 +1,9 @@
 #include "core/codepage.h"
 #include "files/programfolder.h"
 #include "files/settings.h"
-#include "ui/droptarget.h"
-#include "ui/textbox.h"
-#include "windowfixture.h"
+#include "tests/ui/windowfixture.h"
+#include "ui/widgets/droptarget.h"
+#include "ui/widgets/textbox.h"
 
 #include <QBuffer>
 #include <QFile>
