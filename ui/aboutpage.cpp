@@ -1,22 +1,19 @@
+#include "ui/aboutpage.h"
+
 #include "tunes/tuneplayer.h"
 #include "ui/form.h"
-#include "ui/infopages.h"
 #include "ui/services.h"
+#include "ui/widgets/backdroplabel.h"
+#include "ui/widgets/hyperlink.h"
+#include "ui/widgets/textbox.h"
 
-#include <QDesktopServices>
 #include <QFile>
-#include <QMouseEvent>
-#include <QPainter>
 #include <QToolButton>
 
 namespace morvane {
 namespace {
 
 using namespace form;
-
-const QColor violet{144, 0, 255};
-const QColor visitedColour{128, 0, 0};
-const QColor hoverColour{255, 0, 0};
 
 // Where the brush cursor's tip is drawn in its 32 x 32 picture.
 constexpr QPoint brushTip{3, 28};
@@ -116,74 +113,6 @@ void playSong(TunePlayer& player)
 }
 
 } // namespace
-
-QIcon programIcon()
-{
-    return QIcon(QStringLiteral(":/icons/morvane.ico"));
-}
-
-BackdropLabel::BackdropLabel(const QString& text, QWidget* parent) : QLabel(text, parent)
-{
-    clearBackdrop();
-}
-
-void BackdropLabel::setBackdrop(const QPixmap& picture)
-{
-    // A texture brush repeats the picture over the whole label.
-    setAutoFillBackground(true);
-    QPalette p = palette();
-    p.setBrush(QPalette::Window, QBrush(picture));
-    setPalette(p);
-}
-
-void BackdropLabel::clearBackdrop()
-{
-    setAutoFillBackground(true);
-    QPalette p = palette();
-    p.setBrush(QPalette::Window, QBrush(pageColour));
-    setPalette(p);
-}
-
-bool BackdropLabel::hasBackdrop() const
-{
-    return !palette().brush(QPalette::Window).texture().isNull();
-}
-
-void BackdropLabel::mouseDoubleClickEvent(QMouseEvent* event)
-{
-    QLabel::mouseDoubleClickEvent(event);
-    emit doubleClicked();
-}
-
-Hyperlink::Hyperlink(const QString& caption, const QUrl& address, QWidget* parent)
-    : QAbstractButton(parent), open([](const QUrl& url) { QDesktopServices::openUrl(url); }),
-      m_address(address)
-{
-    setText(caption);
-    setToolTip(address.toString());
-    setCursor(Qt::PointingHandCursor);
-    setAttribute(Qt::WA_Hover); // repaint on entering and leaving
-    connect(this, &QAbstractButton::clicked, this, &Hyperlink::follow);
-}
-
-void Hyperlink::follow()
-{
-    m_visited = true;
-    update();
-    if (open)
-        open(m_address);
-}
-
-void Hyperlink::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    painter.fillRect(rect(), Qt::white);
-    QFont f = font();
-    f.setUnderline(true);
-    painter.setFont(f);
-    painter.setPen(underMouse() ? hoverColour : m_visited ? visitedColour : violet);
-    painter.drawText(rect(), Qt::AlignCenter, text());
-}
 
 AboutPage buildAboutPage(QWidget* canvas)
 {

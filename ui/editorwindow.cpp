@@ -3,8 +3,8 @@
 #include "tunes/tuneplayer.h"
 #include "ui/form.h"
 #include "ui/previewfile.h"
-#include "ui/scriptpane.h"
 #include "ui/services.h"
+#include "ui/widgets/scriptpane.h"
 
 #include <QFile>
 #include <QScreen>

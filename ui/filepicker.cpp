@@ -1,6 +1,6 @@
 #include "ui/filepicker.h"
 
-#include "ui/textbox.h"
+#include "ui/widgets/textbox.h"
 
 namespace morvane {
 

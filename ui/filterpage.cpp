@@ -1,5 +1,6 @@
+#include "ui/filterpage.h"
+
 #include "ui/form.h"
-#include "ui/pages.h"
 
 namespace morvane {
 namespace {

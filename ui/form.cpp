@@ -1,6 +1,6 @@
 #include "ui/form.h"
 
-#include "ui/wrapbutton.h"
+#include "ui/widgets/wrapbutton.h"
 
 namespace morvane::form {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/textbox.h"
+#include "ui/widgets/textbox.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -19,6 +19,8 @@ QFont font(const QString& family, int pixelSize, bool bold = false);
 QFont songFont(int pixelSize, bool bold = false); // "宋体" (SimSun)
 
 inline const QColor pageColour{252, 252, 254};
+// The about page's text colour, which its links share.
+inline const QColor violet{144, 0, 255};
 
 template <class W> W* place(W* widget, const QString& name, int x, int y, int w, int h)
 {

@@ -1,5 +1,6 @@
+#include "ui/helppage.h"
+
 #include "ui/form.h"
-#include "ui/infopages.h"
 
 #include <QPlainTextEdit>
 

@@ -1,26 +1,10 @@
-#include "ui/droptarget.h"
-#include "ui/form.h"
-#include "ui/pages.h"
+#include "ui/mainpage.h"
 
-#include <QLineEdit>
+#include "ui/form.h"
+#include "ui/widgets/droptarget.h"
+#include "ui/widgets/frameratebox.h"
 
 namespace morvane {
-
-FrameRateBox::FrameRateBox(QWidget* parent) : QComboBox(parent)
-{
-    setEditable(true);
-    setInsertPolicy(QComboBox::NoInsert);
-    connect(lineEdit(), &QLineEdit::textEdited, this, [this] { m_typed = true; });
-    connect(this, &QComboBox::activated, this, [this] { m_typed = false; });
-}
-
-void FrameRateBox::selectItemSilently(int index)
-{
-    const QSignalBlocker blocker(this);
-    setCurrentIndex(index);
-    m_typed = false;
-}
-
 namespace {
 
 using namespace form;

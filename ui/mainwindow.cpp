@@ -6,17 +6,18 @@
 #include "files/restore.h"
 #include "files/textfile.h"
 #include "ui/builtinpreview.h"
-#include "ui/droptarget.h"
 #include "ui/editorwindow.h"
 #include "ui/form.h"
 #include "ui/iconimage.h"
-#include "ui/infopages.h"
 #include "ui/optiongroups.h"
 #include "ui/outsideprograms.h"
 #include "ui/pageswitch.h"
 #include "ui/previewfile.h"
-#include "ui/scriptpane.h"
-#include "ui/tabpage.h"
+#include "ui/programicon.h"
+#include "ui/widgets/droptarget.h"
+#include "ui/widgets/frameratebox.h"
+#include "ui/widgets/scriptpane.h"
+#include "ui/widgets/tabpage.h"
 
 #include <QApplication>
 #include <QMouseEvent>

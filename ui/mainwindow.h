@@ -1,9 +1,13 @@
 #pragma once
 
+#include "ui/aboutpage.h"
 #include "ui/filepicker.h"
-#include "ui/infopages.h"
-#include "ui/pages.h"
+#include "ui/filterpage.h"
+#include "ui/helppage.h"
+#include "ui/mainpage.h"
+#include "ui/otherpage.h"
 #include "ui/services.h"
+#include "ui/sidepanel.h"
 
 #include <QPoint>
 #include <QWidget>

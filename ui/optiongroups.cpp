@@ -1,6 +1,6 @@
 #include "ui/optiongroups.h"
 
-#include "ui/droptarget.h"
+#include "ui/widgets/droptarget.h"
 
 #include <QCheckBox>
 #include <QPushButton>

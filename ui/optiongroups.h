@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/fragments.h"
-#include "ui/textbox.h"
+#include "ui/widgets/textbox.h"
 
 #include <QList>
 #include <QObject>

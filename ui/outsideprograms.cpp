@@ -4,11 +4,11 @@
 #include "files/process.h"
 #include "files/programfolder.h"
 #include "files/textfile.h"
-#include "ui/droptarget.h"
 #include "ui/iconimage.h"
 #include "ui/mainwindow.h"
 #include "ui/playericon.h"
-#include "ui/textbox.h"
+#include "ui/widgets/droptarget.h"
+#include "ui/widgets/textbox.h"
 
 #include <QLabel>
 #include <QPushButton>

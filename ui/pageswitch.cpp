@@ -1,6 +1,6 @@
 #include "ui/pageswitch.h"
 
-#include "ui/infopages.h"
+#include "ui/widgets/backdroplabel.h"
 
 #include <QTabWidget>
 

@@ -1,7 +1,8 @@
-#include "ui/droptarget.h"
+#include "ui/sidepanel.h"
+
 #include "ui/form.h"
-#include "ui/pages.h"
-#include "ui/scriptpane.h"
+#include "ui/widgets/droptarget.h"
+#include "ui/widgets/scriptpane.h"
 
 namespace morvane {
 

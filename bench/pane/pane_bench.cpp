@@ -8,7 +8,7 @@
 // keystroke.
 #include "core/codepage.h"
 #include "ui/mainwindow.h"
-#include "ui/scriptpane.h"
+#include "ui/widgets/scriptpane.h"
 
 #include <QApplication>
 #include <QDir>

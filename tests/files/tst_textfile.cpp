@@ -1,5 +1,5 @@
 #include "files/textfile.h"
-#include "unprivileged.h"
+#include "tests/files/unprivileged.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "unprivileged.h"
+#include "tests/files/unprivileged.h"
 
 #include "files/settings.h"
 #include "files/textfile.h"

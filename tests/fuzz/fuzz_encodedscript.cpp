@@ -4,7 +4,7 @@
 // and breaks included. After every edit the kept bytes must be the whole text encoded afresh.
 #include "core/codepage.h"
 #include "core/encodedscript.h"
-#include "fuzzcheck.h"
+#include "tests/fuzz/fuzzcheck.h"
 #include "tests/scriptbytes.h"
 
 #include <QString>

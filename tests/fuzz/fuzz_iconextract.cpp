@@ -1,7 +1,7 @@
 // The icon reader on any bytes. The first byte picks the name the bytes come under, since the
 // name's ending decides how they are read; the rest are the file.
 #include "files/iconextract.h"
-#include "fuzzcheck.h"
+#include "tests/fuzz/fuzzcheck.h"
 
 #include <QtEndian>
 

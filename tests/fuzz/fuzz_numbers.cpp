@@ -3,7 +3,7 @@
 // any other input is UTF-8.
 #include "core/inputmode.h"
 #include "core/numbers.h"
-#include "fuzzcheck.h"
+#include "tests/fuzz/fuzzcheck.h"
 
 #include <cmath>
 #include <cstring>

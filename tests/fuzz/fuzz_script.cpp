@@ -2,7 +2,7 @@
 // was chosen from the list and the path separator; the other bytes, as UTF-8, are the texts in
 // the order of `fields` below, separated by NUL bytes. Missing texts are empty.
 #include "core/script.h"
-#include "fuzzcheck.h"
+#include "tests/fuzz/fuzzcheck.h"
 
 #include <QByteArrayList>
 #include <QStringList>

@@ -1,6 +1,6 @@
 // Runs files through a fuzz target without libFuzzer, the way it runs them when given paths: each
 // file is one input, a folder gives each of its files in name order.
-#include "fuzzcheck.h"
+#include "tests/fuzz/fuzzcheck.h"
 
 #include <QDir>
 #include <QFile>

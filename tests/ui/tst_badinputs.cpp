@@ -3,14 +3,14 @@
 // full disk. Whatever happens, it must not crash, must say so where it shows messages at all, and
 // must not lose what was already saved. docs/reliability.md lists these cases with their outcome.
 #include "core/codepage.h"
-#include "diskfull.h"
 #include "files/playerfile.h"
 #include "files/programfolder.h"
 #include "files/settings.h"
 #include "tests/nobody.h"
-#include "ui/scriptpane.h"
-#include "ui/textbox.h"
-#include "windowfixture.h"
+#include "tests/ui/diskfull.h"
+#include "tests/ui/windowfixture.h"
+#include "ui/widgets/scriptpane.h"
+#include "ui/widgets/textbox.h"
 
 #include <QBuffer>
 #include <QCheckBox>

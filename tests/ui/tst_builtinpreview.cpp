@@ -1,10 +1,9 @@
 // The quick-preview buttons on the real window, mounting through the real preview process and the
 // stand-in AviSynth library (its scripts are key=value lines; STANDIN_FAIL makes them fail).
 
-#include "windowfixture.h"
-
+#include "tests/ui/windowfixture.h"
 #include "ui/builtinpreview.h"
-#include "ui/scriptpane.h"
+#include "ui/widgets/scriptpane.h"
 
 #include <QFile>
 #include <QPushButton>
@@ -112,7 +111,8 @@ void TestBuiltInPreview::failedMountKeepsButtonsAndPlayTells()
     QVERIFY(button("按钮7")->isEnabled());
     press("按钮7");
     QCOMPARE(f->messages.size(), 2);
-    QVERIFY(f->messages[1].text.startsWith(QStringLiteral("预览文件失败！\r\n可能原因是安装的解码器不够")));
+    QVERIFY(f->messages[1].text.startsWith(
+        QStringLiteral("预览文件失败！\r\n可能原因是安装的解码器不够")));
     QCOMPARE(f->messages[1].icon, MessageIcon::None);
 }
 

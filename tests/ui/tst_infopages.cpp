@@ -1,8 +1,13 @@
 #include "tunes/tuneplayer.h"
-#include "ui/infopages.h"
+#include "ui/aboutpage.h"
+#include "ui/helppage.h"
 #include "ui/pageswitch.h"
+#include "ui/programicon.h"
 #include "ui/services.h"
-#include "ui/tabpage.h"
+#include "ui/widgets/backdroplabel.h"
+#include "ui/widgets/hyperlink.h"
+#include "ui/widgets/tabpage.h"
+#include "ui/widgets/textbox.h"
 
 #include <QFile>
 #include <QPlainTextEdit>

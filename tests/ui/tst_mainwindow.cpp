@@ -2,10 +2,10 @@
 #include "files/playerfile.h"
 #include "files/programfolder.h"
 #include "files/settings.h"
-#include "ui/droptarget.h"
-#include "ui/scriptpane.h"
-#include "ui/textbox.h"
-#include "windowfixture.h"
+#include "tests/ui/windowfixture.h"
+#include "ui/widgets/droptarget.h"
+#include "ui/widgets/scriptpane.h"
+#include "ui/widgets/textbox.h"
 
 #include <QCheckBox>
 #include <QComboBox>

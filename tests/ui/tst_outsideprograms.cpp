@@ -2,9 +2,9 @@
 #include "files/playerfile.h"
 #include "files/programfolder.h"
 #include "files/settings.h"
-#include "ui/droptarget.h"
-#include "ui/textbox.h"
-#include "windowfixture.h"
+#include "tests/ui/windowfixture.h"
+#include "ui/widgets/droptarget.h"
+#include "ui/widgets/textbox.h"
 
 #include <QBuffer>
 #include <QFile>

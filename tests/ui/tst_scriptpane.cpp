@@ -1,8 +1,8 @@
 #include "core/codepage.h"
-#include "diskfull.h"
+#include "tests/ui/diskfull.h"
+#include "tests/ui/windowfixture.h"
 #include "ui/editorwindow.h"
-#include "ui/scriptpane.h"
-#include "windowfixture.h"
+#include "ui/widgets/scriptpane.h"
 
 #include <QFile>
 #include <QPushButton>

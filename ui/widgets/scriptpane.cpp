@@ -1,4 +1,4 @@
-#include "ui/scriptpane.h"
+#include "ui/widgets/scriptpane.h"
 
 #include <QSignalBlocker>
 #include <QTextBlock>

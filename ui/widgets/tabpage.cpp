@@ -1,4 +1,4 @@
-#include "ui/tabpage.h"
+#include "ui/widgets/tabpage.h"
 
 #include "ui/form.h"
 

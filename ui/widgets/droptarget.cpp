@@ -1,4 +1,4 @@
-#include "ui/droptarget.h"
+#include "ui/widgets/droptarget.h"
 
 #include <QDir>
 #include <QDropEvent>

@@ -1,4 +1,4 @@
-#include "ui/wrapbutton.h"
+#include "ui/widgets/wrapbutton.h"
 
 #include <QStyleOptionButton>
 #include <QStylePainter>

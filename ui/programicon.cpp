@@ -1,0 +1,10 @@
+#include "ui/programicon.h"
+
+namespace morvane {
+
+QIcon programIcon()
+{
+    return QIcon(QStringLiteral(":/icons/morvane.ico"));
+}
+
+} // namespace morvane
