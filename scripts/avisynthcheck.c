@@ -6,10 +6,10 @@
  * the interface table in a global of its own named AVS_linkage, and the library exports a
  * read-only one of the same name: with the library in the global scope (linked in, or opened
  * with RTLD_GLOBAL) the plug-in's store binds to the library's and crashes. */
+#include "avisynth_c.h"
+
 #include <dlfcn.h>
 #include <stdio.h>
-
-#include "avisynth_c.h"
 
 #define RESOLVE(name) __typeof__(&name) p_##name = (__typeof__(&name))dlsym(library, #name)
 
