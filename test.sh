@@ -2,6 +2,8 @@
 # Installs what is missing, builds, and runs every test offscreen; then runs the whole suite again
 # in a second build with AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer, and
 # fuzzes each fuzz target for a minute (tests/fuzz/run.sh). docs/reliability.md has the details.
+# The tests get the real AviSynth+ (built once into ~/.cache/morvane by scripts/avisynthplus.sh)
+# as MORVANE_REAL_AVISYNTH, the path of its libavisynth.so.
 #
 #   MORVANE_SKIP_SANITIZERS=1   skip the sanitizer build and its run (CI never does)
 #   MORVANE_SKIP_FUZZ=1         skip fuzzing (CI never does)
@@ -10,6 +12,8 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")" && pwd)"
 "$root/scripts/setup.sh"
+MORVANE_REAL_AVISYNTH="$("$root/scripts/avisynthplus.sh")"
+export MORVANE_REAL_AVISYNTH
 export QT_QPA_PLATFORM=offscreen
 (cd "${MORVANE_BUILD_DIR:-$root/build}" && ctest --output-on-failure -j"$(nproc)" "$@")
 
