@@ -1,5 +1,6 @@
 #include "files/programfolder.h"
 #include "ui/mainwindow.h"
+#include "ui/qttexts.h"
 
 #include <QApplication>
 #include <QDir>
@@ -28,6 +29,7 @@ int main(int argc, char* argv[])
     const QString folder = morvane::programFolder();
     // Relative paths the user types, and the outside programs we start, see the program folder.
     QDir::setCurrent(folder);
+    morvane::installChineseQtTexts(app, folder);
     morvane::MainWindow window(morvane::desktopServices(folder));
     QuitWhenShown quitWhenShown;
     if (qEnvironmentVariableIsSet("MORVANE_QUIT_WHEN_SHOWN"))
