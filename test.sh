@@ -11,6 +11,8 @@
 #   MORVANE_ASAN_BUILD_DIR, MORVANE_FUZZ_BUILD_DIR   build folders, beside build/ by default
 set -euo pipefail
 root="$(cd "$(dirname "$0")" && pwd)"
+# The layer rule first: it needs nothing built and says at once when an include runs uphill.
+"$root/scripts/check-layers.sh"
 "$root/scripts/setup.sh"
 MORVANE_REAL_AVISYNTH="$("$root/scripts/avisynthplus.sh")"
 export MORVANE_REAL_AVISYNTH
