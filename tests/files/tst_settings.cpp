@@ -2,7 +2,7 @@
 #include "files/playerfile.h"
 #include "files/programfolder.h"
 #include "files/settings.h"
-include "tests/files/unprivileged.h"
+#include "tests/files/unprivileged.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,7 +10,7 @@ include "tests/files/unprivileged.h"
 #include <QTemporaryDir>
 #include <QTest>
 
-    using namespace morvane;
+using namespace morvane;
 using morvane::test::setMode;
 
 namespace {

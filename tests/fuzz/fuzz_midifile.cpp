@@ -1,10 +1,10 @@
 // The tune reader on any bytes. Beyond "no crash, no sanitizer report": what it gives is in time
 // order, within a day, and every message is a channel message whose data bytes are data bytes,
 // with nothing in the fourth byte a MIDI output would send on.
-include "tests/fuzz/fuzzcheck.h"
+#include "tests/fuzz/fuzzcheck.h"
 #include "tunes/midifile.h"
 
-    using namespace morvane;
+using namespace morvane;
 
 namespace {
 

@@ -8,12 +8,12 @@
 #include "core/codepage.h"
 #include "core/ini.h"
 #include "files/playerfile.h"
-include "tests/fuzz/fuzzcheck.h"
+#include "tests/fuzz/fuzzcheck.h"
 
 #include <QList>
 #include <algorithm>
 
-    using namespace morvane;
+using namespace morvane;
 
 namespace {
 

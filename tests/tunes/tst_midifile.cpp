@@ -1,4 +1,4 @@
-include "tests/tunes/smfbytes.h"
+#include "tests/tunes/smfbytes.h"
 #include "tunes/midifile.h"
 
 #include <QFile>
@@ -6,7 +6,7 @@ include "tests/tunes/smfbytes.h"
 #include <cmath>
 #include <random>
 
-    using namespace morvane;
+using namespace morvane;
 
 namespace {
 

@@ -1,4 +1,4 @@
-include "tests/tunes/smfbytes.h"
+#include "tests/tunes/smfbytes.h"
 #include "tunes/fluidtuneplayer.h"
 #include "tunes/midioutplayer.h"
 #include "ui/services.h"
@@ -14,7 +14,7 @@ include "tests/tunes/smfbytes.h"
 #include <mutex>
 #include <vector>
 
-    using namespace morvane;
+using namespace morvane;
 using Clock = std::chrono::steady_clock;
 
 namespace {
