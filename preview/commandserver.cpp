@@ -100,6 +100,10 @@ QString CommandServer::answer(const QString& command, const QString& argument)
         return pixel(argument);
     if (command == command::audio)
         return audio();
+    if (command == command::window)
+        return window();
+    if (command == command::closeWindow)
+        return outcome(m_player.closeWindow(), QStringLiteral("nothing is open"));
     if (command == command::stats)
         return QStringLiteral("%1 %2").arg(m_player.framesShown()).arg(m_player.framesDue());
     return outcome(false, QStringLiteral("unknown command: ") + command);
@@ -131,6 +135,13 @@ QString CommandServer::audio() const
         .arg(format.channelCount())
         .arg(format.sampleFormat() == QAudioFormat::Int16 ? QStringLiteral("s16")
                                                           : QStringLiteral("f32"));
+}
+
+QString CommandServer::window() const
+{
+    if (m_player.mode() == Mode::None)
+        return reply::none;
+    return m_player.windowShown() ? reply::shown : reply::hidden;
 }
 
 void CommandServer::write(const QString& answer)

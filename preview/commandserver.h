@@ -27,6 +27,7 @@ private:
     QString answer(const QString& command, const QString& argument);
     QString pixel(const QString& argument) const;
     QString audio() const;
+    QString window() const;
     void write(const QString& answer);
 
     Player& m_player;

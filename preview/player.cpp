@@ -15,9 +15,6 @@ Player::Player()
 
 Player::~Player()
 {
-    if (m_window)
-        m_window->setFrame({}, false);
-    m_window.reset(); // no event of its own is running now, unlike in close()
     close();
 }
 
@@ -36,10 +33,8 @@ bool Player::open(const QString& path, QString* error)
     connect(m_audio.get(), &AudioPlayback::lost, this, &Player::soundLost);
     m_window =
         std::make_unique<PreviewWindow>(QFileInfo(path).fileName(), QSize(info.width, info.height));
-    // Queued to the window itself, so a closing that arrives after the window is gone is dropped.
-    connect(
-        m_window.get(), &PreviewWindow::closedByUser, m_window.get(), [this] { close(); },
-        Qt::QueuedConnection);
+    // The script stays open: the next play shows the window again where it stopped.
+    connect(m_window.get(), &PreviewWindow::closedByUser, this, &Player::pause);
     show(0, false);
     m_window->show();
     m_window->raise();
@@ -58,6 +53,10 @@ bool Player::play(QString* error)
     if (m_mode == Mode::Stopped) {
         show(0, false);
         m_audio->seekToFrame(0);
+    }
+    if (!m_window->isVisible()) {
+        m_window->show();
+        m_window->raise();
     }
     m_mode = Mode::Playing;
     // The sound goes on from where it stopped, which is where the picture on screen is.
@@ -80,18 +79,22 @@ void Player::pause()
 void Player::close()
 {
     m_timer.stop();
-    if (m_window) {
-        m_window->setFrame({}, false);
-        // Deleted later, as this may run inside the window's own event.
-        m_window->hide();
-        m_window.release()->deleteLater();
-    }
+    m_window.reset();     // before the frame whose pixels it shows
     m_onScreen.release(); // before the script whose environment made it
     m_audio.reset();
     m_script.reset();
     m_mode = Mode::None;
     m_frame = -1;
     m_framesDue = 0;
+}
+
+bool Player::closeWindow()
+{
+    // Through the windowing system's own path, as the window manager's close button goes.
+    if (!m_window)
+        return false;
+    m_window->close();
+    return true;
 }
 
 std::optional<QRgb> Player::pixel(int x, int y) const

@@ -42,6 +42,9 @@ public:
     qint64 framesDue() const { return m_framesDue; }
     // The clip's sound, null when nothing is open.
     const AudioPlayback* audio() const { return m_audio.get(); }
+    bool windowShown() const { return m_window && m_window->isVisible(); }
+    // Closes the window the way its close button does, for tests; false when nothing is open.
+    bool closeWindow();
 
 private:
     void tick();

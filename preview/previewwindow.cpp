@@ -1,5 +1,6 @@
 #include "preview/previewwindow.h"
 
+#include <QCloseEvent>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
@@ -32,9 +33,16 @@ bool PreviewWindow::event(QEvent* event)
 {
     if (event->type() == QEvent::UpdateRequest)
         render();
-    else if (event->type() == QEvent::Close)
-        emit closedByUser();
     return QWindow::event(event);
+}
+
+// A closed window would lose its platform window; the script it shows stays open, so the
+// window only hides, to come back as it was.
+void PreviewWindow::closeEvent(QCloseEvent* event)
+{
+    event->ignore();
+    hide();
+    emit closedByUser();
 }
 
 void PreviewWindow::exposeEvent(QExposeEvent*)

@@ -25,10 +25,12 @@ public:
     qint64 duePicturesShown() const { return m_duePicturesShown; }
 
 signals:
+    // The user closed the window; it is hidden, kept for showing again.
     void closedByUser();
 
 protected:
     bool event(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
     void exposeEvent(QExposeEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 

@@ -14,6 +14,8 @@
 //   stats      -> SHOWN DUE: frames painted as playing reached them, frames that came due
 //   audio      -> DELIVERED RATE CHANNELS s16|f32: sample frames the sound output consumed since
 //                 the script was opened and the PCM it is given | none: the clip plays silently
+//   window     -> shown | hidden | none: whether the picture window is on screen
+//   closewindow -> ok | error MESSAGE: closes the picture window as its close button would
 // Both sides spell the words from here, so they cannot drift apart.
 namespace morvane::preview {
 
@@ -31,6 +33,8 @@ inline constexpr QLatin1String frame{"frame"};
 inline constexpr QLatin1String pixel{"pixel"};
 inline constexpr QLatin1String stats{"stats"};
 inline constexpr QLatin1String audio{"audio"};
+inline constexpr QLatin1String window{"window"};
+inline constexpr QLatin1String closeWindow{"closewindow"};
 
 } // namespace command
 
@@ -42,8 +46,10 @@ inline constexpr QLatin1String errorPrefix{"error "};
 inline constexpr QLatin1String playing{"playing"};
 inline constexpr QLatin1String paused{"paused"};
 inline constexpr QLatin1String stopped{"stopped"};
-// Also the answer to `audio` for a clip without sound.
+// Also the answer to `audio` for a clip without sound, and to `window` when nothing is open.
 inline constexpr QLatin1String none{"none"};
+inline constexpr QLatin1String shown{"shown"};
+inline constexpr QLatin1String hidden{"hidden"};
 
 } // namespace reply
 

@@ -33,6 +33,7 @@ private slots:
     void soundFollowsTheTone();
     void silentClipsStillPlay_data();
     void silentClipsStillPlay();
+    void closedWindowPausesAndPlayShowsItAgain();
     void crashedPreviewIsReplaced();
     void previewEndsWithClient();
 
@@ -339,6 +340,38 @@ void TestPreview::silentClipsStillPlay()
         QCOMPARE(client.request(QStringLiteral("audio")), QStringLiteral("none"));
         QVERIFY(!QFile::exists(pcm));
     }
+}
+
+void TestPreview::closedWindowPausesAndPlayShowsItAgain()
+{
+    const QString pcm = m_dir.filePath(QStringLiteral("closed.raw"));
+    const auto restore = soundOutput(QStringLiteral("memory:") + pcm);
+    PreviewClient client(QStringLiteral(MORVANE_PREVIEW_PROGRAM));
+    QVERIFY2(client.open(script(QStringLiteral("closed.avs"),
+                                QStringLiteral("frames=500\nfps=25/1\naudio=48000/2/s16\n"))),
+             qPrintable(client.lastError()));
+    QCOMPARE(client.request(QStringLiteral("window")), QStringLiteral("shown"));
+    QVERIFY(client.play());
+    QTRY_VERIFY(frameOnScreen(client) >= 25);
+
+    // The window's close button: the window goes, the script stays, paused where it was.
+    QCOMPARE(client.request(QStringLiteral("closewindow")), QStringLiteral("ok"));
+    QCOMPARE(client.mode(), Mode::Paused);
+    QCOMPARE(client.request(QStringLiteral("window")), QStringLiteral("hidden"));
+    const int held = frameOnScreen(client);
+    const qint64 heard = audioState(client).delivered;
+    QTest::qWait(300);
+    QCOMPARE(frameOnScreen(client), held);
+    QCOMPARE(audioState(client).delivered, heard);
+
+    // Playing brings the window back and goes on from the frame held.
+    QVERIFY2(client.play(), qPrintable(client.lastError()));
+    QCOMPARE(client.request(QStringLiteral("window")), QStringLiteral("shown"));
+    QCOMPARE(client.mode(), Mode::Playing);
+    const int resumed = frameOnScreen(client);
+    QVERIFY2(resumed >= held && resumed < held + 20,
+             qPrintable(QStringLiteral("held %1, then %2").arg(held).arg(resumed)));
+    QTRY_VERIFY(audioState(client).delivered > heard);
 }
 
 void TestPreview::crashedPreviewIsReplaced()

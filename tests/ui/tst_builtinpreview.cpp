@@ -5,9 +5,14 @@
 #include "ui/builtinpreview.h"
 #include "ui/widgets/scriptpane.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QPushButton>
 #include <QTest>
+
+#if defined(Q_OS_UNIX)
+#include <signal.h>
+#endif
 
 using namespace morvane;
 using Mode = PreviewClient::Mode;
@@ -23,11 +28,17 @@ private slots:
 
     void buttonsFollowGenerateMountAndEdits();
     void failedMountKeepsButtonsAndPlayTells();
+    void closedPictureWindowKeepsTheMount();
+    void previewGoneWhileIdleMountsAgainAtOnce_data();
+    void previewGoneWhileIdleMountsAgainAtOnce();
 
 private:
     QPushButton* button(const char* name) { return f->find<QPushButton>(name); }
     void press(const char* name) { QTest::mouseClick(button(name), Qt::LeftButton); }
     PreviewClient& client() { return f->window().findChild<BuiltInPreview*>()->client(); }
+    int frameOnScreen() { return client().request(QStringLiteral("frame")).toInt(); }
+    QString window() { return client().request(QStringLiteral("window")); }
+    void mount(const QString& script);
 
     std::unique_ptr<WindowFixture> f;
 };
@@ -114,6 +125,92 @@ void TestBuiltInPreview::failedMountKeepsButtonsAndPlayTells()
     QVERIFY(f->messages[1].text.startsWith(
         QStringLiteral("预览文件失败！\r\n可能原因是安装的解码器不够")));
     QCOMPARE(f->messages[1].icon, MessageIcon::None);
+}
+
+void TestBuiltInPreview::mount(const QString& script)
+{
+    press("按钮1生成AVS");
+    f->find<ScriptPane>("超级编辑框1")->writeText(script);
+    press("按钮12");
+}
+
+void TestBuiltInPreview::closedPictureWindowKeepsTheMount()
+{
+    mount(QStringLiteral("frames=500\r\nfps=25/1"));
+    QVERIFY2(f->messages.isEmpty(), qPrintable(client().lastError()));
+    press("按钮7");
+    QTRY_VERIFY(frameOnScreen() >= 25);
+
+    QCOMPARE(client().request(QStringLiteral("closewindow")), QStringLiteral("ok"));
+    QCOMPARE(client().mode(), Mode::Paused);
+    QCOMPARE(window(), QStringLiteral("hidden"));
+    const int held = frameOnScreen();
+    press("按钮11"); // paused already: nothing happens
+    QCOMPARE(client().mode(), Mode::Paused);
+    QCOMPARE(window(), QStringLiteral("hidden"));
+
+    // Play opens the window again and goes on from the frame held, with nothing to tell.
+    press("按钮7");
+    QVERIFY2(f->messages.isEmpty(), qPrintable(f->messages.value(0).text));
+    QCOMPARE(client().mode(), Mode::Playing);
+    QCOMPARE(window(), QStringLiteral("shown"));
+    const int resumed = frameOnScreen();
+    QVERIFY2(resumed >= held && resumed < held + 20,
+             qPrintable(QStringLiteral("held %1, then %2").arg(held).arg(resumed)));
+
+    // Closed again, a new mount starts the script over in a window of its own.
+    QCOMPARE(client().request(QStringLiteral("closewindow")), QStringLiteral("ok"));
+    press("按钮12");
+    QVERIFY(f->messages.isEmpty());
+    QCOMPARE(client().mode(), Mode::Paused);
+    QCOMPARE(frameOnScreen(), 0);
+    QCOMPARE(window(), QStringLiteral("shown"));
+}
+
+void TestBuiltInPreview::previewGoneWhileIdleMountsAgainAtOnce_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<bool>("play");
+    QTest::addColumn<bool>("kill");
+
+    QTest::newRow("killed while paused") << "frames=500" << false << true;
+    QTest::newRow("killed while playing") << "frames=500" << true << true;
+    QTest::newRow("crashed while playing") << "frames=500\r\ncrash_at=10" << true << false;
+}
+
+// Between two clicks the preview process may die unseen (killed, or a plug-in crashing while
+// the clip plays): the next mount must start a fresh one straight away, not first wait for the
+// dead one's answer.
+void TestBuiltInPreview::previewGoneWhileIdleMountsAgainAtOnce()
+{
+    QFETCH(QString, script);
+    QFETCH(bool, play);
+    QFETCH(bool, kill);
+    mount(script);
+    QVERIFY2(f->messages.isEmpty(), qPrintable(client().lastError()));
+    const qint64 gone = client().processId();
+    QVERIFY(gone > 0);
+    if (play)
+        press("按钮7");
+    if (kill) {
+#if defined(Q_OS_UNIX)
+        QCOMPARE(::kill(static_cast<pid_t>(gone), SIGKILL), 0);
+#else
+        QSKIP("kills the process the POSIX way");
+#endif
+    }
+    // The window's event loop runs between clicks, and meanwhile learns of the death.
+    QTRY_COMPARE(client().processId(), 0);
+
+    QElapsedTimer clock;
+    clock.start();
+    press("按钮12");
+    const qint64 took = clock.elapsed();
+    QVERIFY2(f->messages.isEmpty(), qPrintable(client().lastError()));
+    QVERIFY2(took < 3000, qPrintable(QStringLiteral("%1 ms").arg(took))); // not the 10 s limit
+    QVERIFY(client().processId() != 0 && client().processId() != gone);
+    QCOMPARE(client().mode(), Mode::Paused);
+    QCOMPARE(frameOnScreen(), 0);
 }
 
 QTEST_MAIN(TestBuiltInPreview)

@@ -13,7 +13,8 @@
 // channel c of sample i is sin(2 pi standinToneHz i / RATE) / (2 (c + 1)), sample i being under
 // frame i * fps_den / (RATE * fps_num).
 // A script holding STANDIN_FAIL makes Import fail with a two-line message; one holding
-// STANDIN_CRASH makes Import crash the process, as a broken plug-in would.
+// STANDIN_CRASH makes Import crash the process, as a broken plug-in would. crash_at=N makes
+// fetching frame N or a later one crash it, as a plug-in breaking in the middle of a clip would.
 
 #include "preview/avisynth_c.h"
 
@@ -51,6 +52,7 @@ struct AVS_Clip
 {
     std::atomic<int> references{1};
     AVS_VideoInfo info{};
+    int crashAt = -1;                        // the first frame whose fetching crashes, -1 for none
     int pitchWords = 0;                      // the pitch in 32-bit words
     std::vector<std::vector<uint32_t>> pool; // buffers of released frames, for reuse
 };
@@ -244,7 +246,9 @@ AVS_Value import(AVS_ScriptEnvironment* env, const char* path)
     if (info.width <= 0 || info.height <= 0 || info.num_frames <= 0)
         return errorValue(env, "Script error: the stand-in needs positive sizes");
     addAudio(settings, &info);
-    return clipValue(newClip(info));
+    AVS_Clip* clip = newClip(info);
+    clip->crashAt = number(settings, "crash_at", -1);
+    return clipValue(clip);
 }
 
 AVS_Value convertToRgb32(AVS_ScriptEnvironment* env, AVS_Value args)
@@ -252,9 +256,12 @@ AVS_Value convertToRgb32(AVS_ScriptEnvironment* env, AVS_Value args)
     const AVS_Value source = args.type == 'a' && args.array_size == 1 ? args.d.array[0] : args;
     if (source.type != avsTypeClip)
         return errorValue(env, "ConvertToRGB32: needs a clip");
-    AVS_VideoInfo info = static_cast<AVS_Clip*>(source.d.clip)->info;
+    const auto* sourceClip = static_cast<AVS_Clip*>(source.d.clip);
+    AVS_VideoInfo info = sourceClip->info;
     info.pixel_type = avsCsBgr32;
-    return clipValue(newClip(info));
+    AVS_Clip* clip = newClip(info);
+    clip->crashAt = sourceClip->crashAt;
+    return clipValue(clip);
 }
 
 uint32_t pixel(int x, int y, int n)
@@ -352,6 +359,8 @@ STANDIN_EXPORT const AVS_VideoInfo* AVSC_CC avs_get_video_info(AVS_Clip* clip)
 STANDIN_EXPORT AVS_VideoFrame* AVSC_CC avs_get_frame(AVS_Clip* clip, int n)
 {
     n = std::max(0, std::min(n, clip->info.num_frames - 1));
+    if (clip->crashAt >= 0 && n >= clip->crashAt)
+        std::abort();
     auto* frame = new AVS_VideoFrame;
     frame->clip = clip;
     addReference(clip);
