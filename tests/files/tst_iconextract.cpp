@@ -510,7 +510,7 @@ void TestIconExtract::entriesFromTheImages_data()
     }() << claim;
     QTest::newRow("bitmap of no height") << claim << bitmapImage(16, 0, 1, 4) << claim;
     QTest::newRow("bitmap of negative width") << claim << bitmapImage(-16, 16, 1, 4) << claim;
-    QTest::newRow("PNG cut inside its size") << claim << pngImage(64, 32).left(23) << claim;
+    QTest::newRow("PNG cut inside its size") << claim << pngImage(64, 256).left(23) << claim;
     QTest::newRow("PNG not starting with IHDR") << claim << [] {
         QByteArray image = pngImage(64, 32);
         image.replace(12, 4, "IDAT");
