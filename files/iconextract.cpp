@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QList>
 #include <QSaveFile>
+#include <QtEndian>
 #include <algorithm>
 #include <optional>
 #include <vector>
@@ -62,7 +63,7 @@ private:
     bool m_failed = false;
 };
 
-// One image as an icon file's directory describes it.
+// One image and the values of its directory entry.
 struct IconImage
 {
     quint8 width = 0;
@@ -72,6 +73,62 @@ struct IconImage
     quint16 bits = 0;
     QByteArrayView bytes;
 };
+
+// A size as a directory entry holds it: one byte, where 0 stands for 256 and for anything bigger.
+quint8 entrySize(quint32 size)
+{
+    return size < 256 ? quint8(size) : 0;
+}
+
+// A bitmap image starts with its info header (40 bytes, or one of the later, longer kinds that
+// begin the same way); its height covers the picture and the mask below it. The old 12-byte core
+// header and nonsense sizes give nothing.
+std::optional<IconImage> bitmapEntry(QByteArrayView image)
+{
+    ByteReader header(image);
+    const quint32 headerSize = header.u32(0);
+    const auto width = qint32(header.u32(4));
+    const auto height = qint32(header.u32(8)) / 2;
+    const quint16 planes = header.u16(12);
+    const quint16 bits = header.u16(14);
+    if (!header.ok() || headerSize < 40 || !header.contains(0, headerSize) || width <= 0 ||
+        height <= 0) {
+        return {};
+    }
+    const quint8 colours = bits < 8 ? quint8(1u << bits) : 0;
+    return IconImage{
+        entrySize(quint32(width)), entrySize(quint32(height)), colours, planes, bits, image};
+}
+
+// A PNG image gives its size in the IHDR chunk that must come first. Its pixel format is its own
+// business; the entry calls it one plane of 32 bits, as the platform's tools write a PNG image's
+// entry, so that a loader choosing by colour depth takes it for the full-colour image it is.
+std::optional<IconImage> pngEntry(QByteArrayView image)
+{
+    constexpr qsizetype kSizeEnd = 8 + 4 + 4 + 8; // signature, chunk length and type, the size
+    if (image.size() < kSizeEnd || image.sliced(12, 4) != "IHDR") {
+        return {};
+    }
+    const auto width = qFromBigEndian<quint32>(image.data() + 16);
+    const auto height = qFromBigEndian<quint32>(image.data() + 20);
+    if (width == 0 || height == 0) {
+        return {};
+    }
+    return IconImage{entrySize(width), entrySize(height), 0, 1, 32, image};
+}
+
+// The entry as the image's own header describes it: a directory that disagrees with its images
+// would have the platform pick an image by a size or depth it does not have. Where the image's
+// header cannot be read (too short, of an unknown kind) the source's directory values stay: an
+// entry was never better than the source's word for it, and one odd image must not cost the
+// others, which a loader checks on their own when it draws them.
+IconImage describedByItself(const IconImage& image)
+{
+    const QByteArrayView pngSignature("\x89PNG\r\n\x1a\n", 8);
+    const std::optional<IconImage> own =
+        image.bytes.startsWith(pngSignature) ? pngEntry(image.bytes) : bitmapEntry(image.bytes);
+    return own.value_or(image);
+}
 
 void appendU16(QByteArray& out, quint16 value)
 {
@@ -105,7 +162,8 @@ QByteArray writeIconFile(const QList<IconImage>& images)
     appendU16(out, 1);
     appendU16(out, quint16(images.size()));
     quint32 offset = quint32(kHeaderSize + kEntrySize * quint64(images.size()));
-    for (const IconImage& image : images) {
+    for (const IconImage& listed : images) {
+        const IconImage image = describedByItself(listed);
         out.append(char(image.width)).append(char(image.height)).append(char(image.colours));
         out.append('\0');
         appendU16(out, image.planes);

@@ -2,12 +2,16 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <algorithm>
 
 namespace morvane {
 namespace {
 
-const QString settingsName = QStringLiteral("配置.ini");
+// The reader asks for the first spelling and the writer writes the second; a file that is not
+// there yet is created under the writer's.
+const QString readName = QStringLiteral("配置.ini");
+const QString createdName = QStringLiteral("配置.INI");
 
 #ifndef Q_OS_WIN
 // Only ASCII letters differ in case here: the rest of the name is Chinese.
@@ -31,25 +35,27 @@ QString folderWithSeparator(const QString& folder)
     return folder + pathSeparator();
 }
 
-// Windows finds "配置.ini" whatever its letter case. Elsewhere every spelling on disk is a
-// different file, so the one that exists is taken; with several, always the same one, so that
-// reads and writes never drift apart: the exact spelling first, then the lowest in code-unit order.
+// Windows finds "配置.ini" whatever its letter case, so only a missing file needs the writer's
+// spelling. Elsewhere every spelling on disk is a different file, so the one that exists is taken;
+// with several, always the same one, so that reads and writes never drift apart: the reader's
+// spelling first, then the lowest in code-unit order.
 QString settingsFileName(const QString& folder)
 {
 #ifdef Q_OS_WIN
-    Q_UNUSED(folder);
-    return settingsName;
+    return QFileInfo::exists(folderWithSeparator(folder) + readName) ? readName : createdName;
 #else
     const QDir dir(folderWithSeparator(folder));
     const QStringList entries =
         dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     QStringList spellings;
     for (const QString& entry : entries) {
-        if (sameNameIgnoringAsciiCase(entry, settingsName))
+        if (sameNameIgnoringAsciiCase(entry, readName))
             spellings.append(entry);
     }
-    if (spellings.isEmpty() || spellings.contains(settingsName))
-        return settingsName;
+    if (spellings.isEmpty())
+        return createdName;
+    if (spellings.contains(readName))
+        return readName;
     return *std::min_element(spellings.cbegin(), spellings.cend());
 #endif
 }

@@ -17,7 +17,7 @@ namespace paths {
 QString previewScript(const QString& folder); // 临时文件/预览用.AVS
 QString playerIcon(const QString& folder);    // 临时文件/播放器图标.ico
 QString mediaInfo(const QString& folder);     // MediaInfo/MediaInfo(.exe)
-QString settings(const QString& folder);      // 配置.ini, whatever its letter case on disk
+QString settings(const QString& folder);      // 配置.ini in its case on disk; new: 配置.INI
 } // namespace paths
 
 } // namespace morvane

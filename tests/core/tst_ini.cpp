@@ -63,6 +63,9 @@ void TestIni::read_data()
     addRead("spaces around the value", "[s]\r\nk= \t C:\\a b.exe \t\r\n", "C:\\a b.exe");
     addRead("double quotes removed", "[s]\r\nk=\"C:\\a b.exe\"\r\n", "C:\\a b.exe");
     addRead("unmatched quote kept", "[s]\r\nk=\"C:\\a.exe\r\n", "\"C:\\a.exe");
+    // One quote is both the first and the last character, yet no pair of quotes.
+    addRead("a lone quote kept", gb("[播放器设置]\r\n播放器地址=\"\r\n"), "\"", player, address);
+    addRead("two quotes: an empty value", "[s]\r\nk=\"\"\r\n", "");
     addRead("duplicate keys: the first", "[s]\r\nk=1\r\nk=2\r\n", "1");
     addRead("duplicate sections: the first", "[s]\r\nk=1\r\n[s]\r\nk=2\r\n", "1");
     addRead("the next section ends the section", "[s]\r\n[t]\r\nk=x\r\n", "");

@@ -126,6 +126,7 @@ struct Pe
 {
     QByteArray bytes;
     qsizetype resourceDirectoryEntry = 0; // data directory 2 in the optional header
+    qsizetype sectionHeader = 0;          // of the one section
     qsizetype resources = 0;              // file offset of the resource tree
     QList<qsizetype> dataEntries;         // file offsets
 };
@@ -133,8 +134,10 @@ struct Pe
 constexpr quint32 kSectionAddress = 0x1000;
 constexpr qsizetype kSectionOffset = 0x200;
 
-// A minimal module: headers, then one .rsrc section holding the tree and nothing after it.
-Pe buildPe(const std::vector<Res>& tree, bool plus = false)
+// A minimal module: headers, then one .rsrc section holding the tree and nothing after it. With
+// padding, the section's file part runs on that many zero bytes past its virtual size, as linkers
+// round it up.
+Pe buildPe(const std::vector<Res>& tree, bool plus = false, quint32 padding = 0)
 {
     ResourceWriter resources(kSectionAddress);
     resources.writeDirectory(tree);
@@ -159,14 +162,16 @@ Pe buildPe(const std::vector<Res>& tree, bool plus = false)
     put32(b, pe.resourceDirectoryEntry, kSectionAddress);
     put32(b, pe.resourceDirectoryEntry + 4, quint32(resources.bytes.size()));
     const qsizetype section = optional + optionalSize;
+    pe.sectionHeader = section;
     b.replace(section, 5, ".rsrc");
     put32(b, section + 8, quint32(resources.bytes.size()));
     put32(b, section + 12, kSectionAddress);
-    put32(b, section + 16, quint32(resources.bytes.size()));
+    put32(b, section + 16, quint32(resources.bytes.size()) + padding);
     put32(b, section + 20, quint32(kSectionOffset));
 
     pe.resources = b.size();
     b.append(resources.bytes);
+    b.append(qsizetype(padding), '\0');
     for (const qsizetype entry : resources.dataEntries) {
         pe.dataEntries.append(kSectionOffset + entry);
     }
@@ -210,6 +215,42 @@ QByteArray groupData(const QList<quint16>& iconIds)
 QByteArray imageBytes(const QString& key)
 {
     return "image of " + key.toUtf8();
+}
+
+// A bitmap image: its info header, then stand-in pixels. The header's height counts the picture
+// and the mask below it.
+QByteArray bitmapImage(qint32 width, qint32 height, quint16 planes, quint16 bits)
+{
+    QByteArray image;
+    append32(image, 40);
+    append32(image, quint32(width));
+    append32(image, quint32(2 * height));
+    append16(image, planes);
+    append16(image, bits);
+    image.append(24, '\0');
+    return image + "pixels";
+}
+
+// A PNG image: the signature, the IHDR chunk that gives its size, then stand-in chunks.
+QByteArray pngImage(quint32 width, quint32 height)
+{
+    QByteArray image =
+        QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray::fromHex("0000000d") + "IHDR";
+    for (const quint32 value : {width, height}) {
+        image.append(4, '\0');
+        qToBigEndian(value, image.data() + image.size() - 4);
+    }
+    return image + QByteArray::fromHex("0806000000") + "crc." + "IDAT...";
+}
+
+// The first eight bytes of a directory entry, the same in an icon file and in an icon group.
+QByteArray entryStart(quint8 width, quint8 height, quint8 colours, quint16 planes, quint16 bits)
+{
+    QByteArray entry;
+    entry.append(char(width)).append(char(height)).append(char(colours)).append('\0');
+    append16(entry, planes);
+    append16(entry, bits);
+    return entry;
 }
 
 Key keyOf(const QString& text)
@@ -339,6 +380,8 @@ private slots:
     void groupWrittenByteExact_data();
     void groupWrittenByteExact();
     void iconFileRewritten();
+    void entriesFromTheImages_data();
+    void entriesFromTheImages();
     void nameEndingDecides_data();
     void nameEndingDecides();
     void malformedGivesNoIcon_data();
@@ -390,16 +433,20 @@ void TestIconExtract::firstLanguage()
 void TestIconExtract::groupWrittenByteExact_data()
 {
     QTest::addColumn<bool>("plus");
-    QTest::newRow("pe32") << false;
-    QTest::newRow("pe32+") << true;
+    QTest::addColumn<quint32>("padding"); // of the section's file part past its virtual size
+    QTest::newRow("pe32") << false << 0u;
+    QTest::newRow("pe32+") << true << 0u;
+    QTest::newRow("pe32, section padded") << false << 512u;
 }
 
 void TestIconExtract::groupWrittenByteExact()
 {
     QFETCH(bool, plus);
+    QFETCH(quint32, padding);
 
     // Images in group order, not id order; the image size is the data's, not the group's claim;
-    // a PNG image keeps the group's values; the reserved byte is written as 0.
+    // images too short for a header of their own keep the group's values; the reserved byte is
+    // written as 0.
     const QByteArray png("\x89PNG!", 5);
     const QByteArray first =
         groupData(QList<GroupImage>{{16, 16, 16, 7, 1, 4, 999, 7}, {0, 0, 0, 0, 1, 32, 5, 2}});
@@ -407,7 +454,7 @@ void TestIconExtract::groupWrittenByteExact()
     const Pe pe = buildPe(
         {dir(3, {dir(2, {leaf(0, png)}), dir(3, {leaf(0, "not me")}), dir(7, {leaf(0, "AAAA")})}),
          dir(14, {dir(1, {leaf(0, first)}), dir(9, {leaf(0, second)})})},
-        plus);
+        plus, padding);
 
     const QByteArray expected = QByteArray::fromHex("000001000200"
                                                     "10101000010004000400000026000000"
@@ -420,6 +467,83 @@ void TestIconExtract::iconFileRewritten()
 {
     QCOMPARE(extractIcon(unusualIco(), u"x.ico"_qs), kUnusualIcoWritten);
     QCOMPARE(extractIcon(kUnusualIcoWritten, u"x.ico"_qs), kUnusualIcoWritten);
+}
+
+void TestIconExtract::entriesFromTheImages_data()
+{
+    QTest::addColumn<QByteArray>("directory"); // what the source's directory says of the image
+    QTest::addColumn<QByteArray>("image");
+    QTest::addColumn<QByteArray>("written"); // what the icon file's directory says of it
+
+    const QByteArray claim = entryStart(16, 16, 16, 1, 4);
+    const QByteArray bitmap = bitmapImage(48, 48, 1, 4);
+    QTest::newRow("bitmap, 4 bits")
+        << entryStart(32, 32, 0, 1, 32) << bitmap << entryStart(48, 48, 16, 1, 4);
+    QTest::newRow("bitmap, 1 bit")
+        << claim << bitmapImage(32, 32, 1, 1) << entryStart(32, 32, 2, 1, 1);
+    QTest::newRow("bitmap, 8 bits: no colour count")
+        << claim << bitmapImage(24, 24, 1, 8) << entryStart(24, 24, 0, 1, 8);
+    QTest::newRow("bitmap taller than wide")
+        << claim << bitmapImage(20, 40, 1, 24) << entryStart(20, 40, 0, 1, 24);
+    QTest::newRow("bitmap of 256 and 255")
+        << claim << bitmapImage(256, 255, 1, 32) << entryStart(0, 255, 0, 1, 32);
+    QTest::newRow("bitmap above 256")
+        << claim << bitmapImage(1000, 512, 1, 32) << entryStart(0, 0, 0, 1, 32);
+    QTest::newRow("planes from the header")
+        << claim << bitmapImage(16, 16, 2, 4) << entryStart(16, 16, 16, 2, 4);
+    QTest::newRow("PNG") << claim << pngImage(64, 32) << entryStart(64, 32, 0, 1, 32);
+    QTest::newRow("PNG of 255 and 256")
+        << entryStart(0, 0, 0, 1, 32) << pngImage(255, 256) << entryStart(255, 0, 0, 1, 32);
+    QTest::newRow("PNG above 256") << claim << pngImage(300, 70000) << entryStart(0, 0, 0, 1, 32);
+
+    // No header of its own to be read: the directory's word stands.
+    QTest::newRow("bitmap header cut short") << claim << bitmap.left(39) << claim;
+    QTest::newRow("header size beyond the image") << claim << [&] {
+        QByteArray image = bitmap;
+        put32(image, 0, quint32(image.size() + 1));
+        return image;
+    }() << claim;
+    QTest::newRow("12-byte core header") << claim << [&] {
+        QByteArray image = bitmap;
+        put32(image, 0, 12);
+        return image;
+    }() << claim;
+    QTest::newRow("bitmap of no height") << claim << bitmapImage(16, 0, 1, 4) << claim;
+    QTest::newRow("bitmap of negative width") << claim << bitmapImage(-16, 16, 1, 4) << claim;
+    QTest::newRow("PNG cut inside its size") << claim << pngImage(64, 256).left(23) << claim;
+    QTest::newRow("PNG not starting with IHDR") << claim << [] {
+        QByteArray image = pngImage(64, 32);
+        image.replace(12, 4, "IDAT");
+        return image;
+    }() << claim;
+    QTest::newRow("PNG of no width") << claim << pngImage(0, 32) << claim;
+}
+
+// The same image and directory values from an icon file and from a module's icon group.
+void TestIconExtract::entriesFromTheImages()
+{
+    QFETCH(QByteArray, directory);
+    QFETCH(QByteArray, image);
+    QFETCH(QByteArray, written);
+
+    QByteArray ico = QByteArray::fromHex("000001000100") + directory;
+    append32(ico, quint32(image.size()));
+    append32(ico, 22);
+    ico += image;
+    QByteArray group = QByteArray::fromHex("000001000100") + directory;
+    append32(group, quint32(image.size()));
+    append16(group, 1);
+    const Pe pe =
+        buildPe({dir(3, {dir(1, {leaf(0, image)})}), dir(14, {dir(1, {leaf(0, group)})})});
+
+    const QByteArray fromIco = extractIcon(ico, u"x.ico"_qs);
+    const QByteArray fromModule = extractIcon(pe.bytes, u"x.exe"_qs);
+    const auto entries = [](const QByteArray& a, const QByteArray& b) -> QByteArray {
+        return "ico: " + a.toHex() + ", module: " + b.toHex();
+    };
+    QCOMPARE(entries(fromIco.mid(6, 8), fromModule.mid(6, 8)), entries(written, written));
+    QCOMPARE(icoImages(fromIco), QList<QByteArray>{image});
+    QCOMPARE(icoImages(fromModule), QList<QByteArray>{image});
 }
 
 void TestIconExtract::nameEndingDecides_data()
@@ -499,6 +623,21 @@ void TestIconExtract::malformedGivesNoIcon_data()
     }() << exe;
     QTest::newRow("image size beyond the file") << patched(iconDataEntry + 4, 0x7FFFFFFF) << exe;
     QTest::newRow("image rva outside every section") << patched(iconDataEntry, 0x40000000) << exe;
+    // The section's file part goes on, but the last data of the tree ends a byte past the part
+    // that is mapped.
+    const auto lastDataPastVirtualSize = [](Pe padded) {
+        const qsizetype entry = padded.dataEntries.last();
+        const quint32 end = qFromLittleEndian<quint32>(padded.bytes.constData() + entry) +
+                            qFromLittleEndian<quint32>(padded.bytes.constData() + entry + 4);
+        put32(padded.bytes, padded.sectionHeader + 8, end - kSectionAddress - 1);
+        return padded.bytes;
+    };
+    const Res oneIcon = dir(3, {dir(1, {leaf(0, imageBytes(u"1"_qs))})});
+    const Res oneGroup = dir(14, {dir(1, {leaf(0, groupData(QList<quint16>{1}))})});
+    QTest::newRow("group data past the section's virtual size")
+        << lastDataPastVirtualSize(buildPe({oneIcon, oneGroup}, false, 512)) << exe;
+    QTest::newRow("image data past the section's virtual size")
+        << lastDataPastVirtualSize(buildPe({oneGroup, oneIcon}, false, 512)) << exe;
     QTest::newRow("group names a missing icon")
         << buildPe({dir(3, {dir(1, {leaf(0, "image")})}),
                     dir(14, {dir(1, {leaf(0, groupData(QList<quint16>{1, 2}))})})})

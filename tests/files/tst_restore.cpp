@@ -37,9 +37,9 @@ private slots:
 
 void TstRestore::restore_data()
 {
-    QTest::addColumn<QString>(
-        "stored"); // "file", "folder", "gone", "nothing": what the setting names
-    QTest::addColumn<QString>("icon"); // "file", "none", "folder": what the icon path is
+    QTest::addColumn<QString>("stored"); // "file", "file*", "star file", "folder", "gone",
+                                         // "nothing": what the setting names
+    QTest::addColumn<QString>("icon");   // "file", "none", "folder": what the icon path is
     QTest::addColumn<bool>("restored");
 
     QTest::newRow("player file, icon") << "file"
@@ -50,6 +50,12 @@ void TstRestore::restore_data()
                                                   << "folder" << true;
     QTest::newRow("player folder") << "folder"
                                    << "file" << true;
+    QTest::newRow("player name with a trailing star") << "file*"
+                                                      << "file" << true;
+#ifdef Q_OS_UNIX
+    QTest::newRow("player named with a trailing star") << "star file"
+                                                       << "file" << true;
+#endif
     QTest::newRow("player gone") << "gone"
                                  << "file" << false;
     QTest::newRow("no player stored") << "nothing"
@@ -69,6 +75,10 @@ void TstRestore::restore()
     const QString playerFile =
         QDir::toNativeSeparators(dir.filePath(QStringLiteral("播放 器/播放.exe")));
     QVERIFY(put(playerFile, "MZ"));
+#ifdef Q_OS_UNIX
+    // Only here can a name hold "*".
+    QVERIFY(put(dir.filePath(QStringLiteral("播放 器/player*")), "#!"));
+#endif
     const QString iconPath = dir.filePath(QStringLiteral("临时文件/播放器图标.ico"));
     if (icon == u"file")
         QVERIFY(put(iconPath, iconBytes));
@@ -78,6 +88,10 @@ void TstRestore::restore()
     QString player;
     if (stored == u"file")
         player = playerFile;
+    else if (stored == u"file*")
+        player = playerFile + u'*';
+    else if (stored == u"star file")
+        player = QDir::toNativeSeparators(dir.filePath(QStringLiteral("播放 器/player*")));
     else if (stored == u"folder")
         player = QDir::toNativeSeparators(dir.filePath(QStringLiteral("播放 器")));
     else if (stored == u"gone")

@@ -87,9 +87,13 @@ void TstSettings::settingsFileSpelling_data()
     QTest::addColumn<QStringList>("onDisk");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("none") << QStringList() << QStringLiteral("配置.ini");
+    QTest::newRow("none: the writer's spelling") << QStringList() << QStringLiteral("配置.INI");
+    QTest::newRow("only the reader's spelling")
+        << QStringList{QStringLiteral("配置.ini")} << QStringLiteral("配置.ini");
     QTest::newRow("only another case")
         << QStringList{QStringLiteral("配置.INI")} << QStringLiteral("配置.INI");
+    QTest::newRow("only a mixed case")
+        << QStringList{QStringLiteral("配置.Ini")} << QStringLiteral("配置.Ini");
     QTest::newRow("the exact spelling first")
         << QStringList{QStringLiteral("配置.INI"), QStringLiteral("配置.ini"),
                        QStringLiteral("配置.Ini")}
@@ -100,10 +104,11 @@ void TstSettings::settingsFileSpelling_data()
     QTest::newRow("other names ignored")
         << QStringList{QStringLiteral("配置.ini.bak"), QStringLiteral("旧配置.INI"),
                        QStringLiteral("配置.txt")}
-        << QStringLiteral("配置.ini");
+        << QStringLiteral("配置.INI");
 }
 
-// Every spelling holds its own name as the player; read and write must both reach the chosen one.
+// Every spelling holds its own name as the player; read and write must both reach the chosen one,
+// and the write adds no file beside it unless there was none.
 void TstSettings::settingsFileSpelling()
 {
 #ifdef Q_OS_WIN
@@ -130,6 +135,14 @@ void TstSettings::settingsFileSpelling()
         if (name != expected)
             QCOMPARE(contents(dir.filePath(name)), fileBytes(name));
     }
+    QStringList expectedEntries = onDisk;
+    if (!expectedEntries.contains(expected))
+        expectedEntries.append(expected);
+    QStringList entries =
+        QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    expectedEntries.sort();
+    entries.sort();
+    QCOMPARE(entries, expectedEntries);
 }
 
 void TstSettings::settingsFileIgnoresCase_data()

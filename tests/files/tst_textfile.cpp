@@ -67,6 +67,7 @@ void TstTextFile::initTestCase()
 #ifdef Q_OS_UNIX
     QVERIFY(
         QFile::link(dir.filePath(QStringLiteral("nowhere")), dir.filePath(QStringLiteral("dead"))));
+    QVERIFY(put(dir.filePath(QStringLiteral("player*")), "e"));
 #endif
 }
 
@@ -189,6 +190,8 @@ void TstTextFile::entryExists_data()
     QTest::newRow("star") << QStringLiteral("*.avs") << true;
     QTest::newRow("star in the middle") << QStringLiteral("a*s") << true;
     QTest::newRow("star matches a folder") << QStringLiteral("su*") << true;
+    QTest::newRow("trailing star matching nothing") << QStringLiteral("a.avs*") << true;
+    QTest::newRow("trailing stars matching nothing") << QStringLiteral("sub**") << true;
     QTest::newRow("question mark") << QStringLiteral("?.avs") << true;
     QTest::newRow("question marks count characters") << QStringLiteral("???.avs") << false;
     QTest::newRow("wildcard, no match") << QStringLiteral("*.mkv") << false;
@@ -200,6 +203,8 @@ void TstTextFile::entryExists_data()
     // Nothing could be started or read through it.
     QTest::newRow("broken link") << QStringLiteral("dead") << false;
     QTest::newRow("wildcard matching only a broken link") << QStringLiteral("de*") << false;
+    // Windows allows no "*" in a name; here it is a plain character of a name too.
+    QTest::newRow("name ending in a star, that very file") << QStringLiteral("player*") << true;
 #endif
 }
 

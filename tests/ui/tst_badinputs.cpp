@@ -196,7 +196,7 @@ private:
         QVERIFY(box->isChecked());
     }
     ScriptPane* pane() { return find<ScriptPane>("超级编辑框1"); }
-    QString settingsFile() const { return f->folder() + QStringLiteral("/配置.ini"); }
+    QString settingsFile() const { return paths::settings(f->folder()); }
     QString iconFile() const { return f->folder() + QStringLiteral("/临时文件/播放器图标.ico"); }
 
     std::unique_ptr<WindowFixture> f;

@@ -43,7 +43,7 @@ private slots:
 private:
     QString setting() const
     {
-        return readSetting(f->folder() + "/配置.ini", playerSection, playerKey);
+        return readSetting(paths::settings(f->folder()), playerSection, playerKey);
     }
     void clickButton(const char* name)
     {
@@ -178,7 +178,7 @@ void TestOutsidePrograms::refusedDrops()
     QCOMPARE(f->window().shared().playerPath, QString());
     QVERIFY(f->find<QLabel>("图片框播放器图标")->pixmap().isNull());
     QVERIFY(QFile::exists(icon.fileName()));
-    QFile settings(f->folder() + "/配置.ini");
+    QFile settings(paths::settings(f->folder()));
     QVERIFY(settings.open(QIODevice::ReadOnly));
     QVERIFY(settings.readAll().contains(toCodePage(QStringLiteral("播放器地址=\r\n"))));
     QCOMPARE(setting(), QString());
