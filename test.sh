@@ -13,6 +13,7 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")" && pwd)"
 # The layer rule first: it needs nothing built and says at once when an include runs uphill.
 "$root/scripts/check-layers.sh"
+"$root/scripts/check-docs.sh"
 "$root/scripts/setup.sh"
 MORVANE_REAL_AVISYNTH="$("$root/scripts/avisynthplus.sh")"
 export MORVANE_REAL_AVISYNTH
