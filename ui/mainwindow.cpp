@@ -9,7 +9,6 @@
 #include "ui/droptarget.h"
 #include "ui/editorwindow.h"
 #include "ui/form.h"
-#include "ui/iconimage.h"
 #include "ui/infopages.h"
 #include "ui/optiongroups.h"
 #include "ui/outsideprograms.h"
