@@ -28,7 +28,7 @@ const Recipe& textSub();        // TextSub("path")
 const Recipe& vobSub();         // VobSub("path")
 } // namespace recipes
 
-// The amount that switching sharpen on always writes.
+// The amount written each time sharpen is switched on, whatever the amount box held before.
 inline const QString sharpenDefaultAmount = QStringLiteral("0.2");
 
 QString denoiseFragment();                          // undot()

@@ -4,9 +4,10 @@
 
 namespace morvane {
 
-// Reads the leading decimal number of a text the way the calculator always has: full-width
-// forms folded to ASCII on the text's GBK bytes, leading white space skipped, exponent markers
-// e, E, d and D; no number gives 0, and a number beyond the double range an infinity.
+// Reads the leading decimal number of a text leniently, since the calculator takes whatever was
+// typed into its boxes: full-width forms (what a Chinese input method types) folded to ASCII on the
+// text's GBK bytes, leading white space skipped, exponent markers e, E, d and D; no number gives
+// 0, and a number beyond the double range an infinity.
 double textToNumber(const QString& text);
 
 // Writes a double with 13 significant digits, switching to the exponent form with three

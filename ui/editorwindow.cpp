@@ -35,11 +35,10 @@ void styleBox(ScriptPane* box)
 
 } // namespace
 
-EditorWindow::EditorWindow(const Services& services, QString& scriptText, QWidget* parent)
+EditorWindow::EditorWindow(const Services& services, QString scriptText, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
-      m_services(services), m_scriptText(scriptText),
-      m_box(new ScriptPane(QStringLiteral("编辑框1"), this))
+      m_services(services), m_box(new ScriptPane(QStringLiteral("编辑框1"), this))
 {
     setWindowTitle(QStringLiteral(" Morvane-脚本编辑框（双击编辑框中央停止音乐）"));
     setModal(true);
@@ -54,13 +53,19 @@ EditorWindow::EditorWindow(const Services& services, QString& scriptText, QWidge
 
     if (m_services.drawTune() == 1)
         m_services.tunes->play(editorTune()); // a tune already playing is replaced
-    m_box->writeText(m_scriptText);
+    m_box->writeText(scriptText);
 }
 
+QString EditorWindow::text() const
+{
+    return m_box->text();
+}
+
+// The box keeps the file's bytes in step with each edit, so a keystroke costs little more than the
+// write, however long the script.
 void EditorWindow::boxChanged()
 {
-    m_scriptText = m_box->text();
-    writePreviewOrTell(m_services, m_scriptText, MessageIcon::Information);
+    writePreviewOrTell(m_services, m_box->bytes(), MessageIcon::Information);
 }
 
 void EditorWindow::done(int result)

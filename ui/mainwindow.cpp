@@ -8,7 +8,6 @@
 #include "ui/builtinpreview.h"
 #include "ui/editorwindow.h"
 #include "ui/form.h"
-#include "ui/iconimage.h"
 #include "ui/optiongroups.h"
 #include "ui/outsideprograms.h"
 #include "ui/pageswitch.h"
@@ -65,7 +64,8 @@ MainWindow::MainWindow(Services services, QWidget* parent)
     wireOtherPage();
     wireSidePanel();
     makeFreeSpotsDrag();
-    created();
+    attachDropTargets();
+    restoreStartState();
 }
 
 void MainWindow::buildWindow()
@@ -107,28 +107,19 @@ void MainWindow::wireMainPage()
                     this);
     new FilterGroup(p.resizeSwitch, p.resizeInputs, p.resizeFragment, recipes::resize(),
                     InputMode::Integer, this);
-    new SubtitleGroup(
-        p.textSubSwitch,
-        {{p.textSubPaths[0], p.textSubPickers[0], p.textSubDrops[0], &m_shared.subtitleFragment1},
-         {p.textSubPaths[1], p.textSubPickers[1], p.textSubDrops[1], &m_shared.subtitleFragment2},
-         {p.textSubPaths[2], p.textSubPickers[2], p.textSubDrops[2], &m_shared.subtitleFragment3}},
-        textSubFragment, this);
-    new SubtitleGroup(p.vobSubSwitch,
-                      {{p.vobSubPath, p.vobSubPicker, p.vobSubDrop, &m_shared.vobSubFragment}},
-                      vobSubFragment, this);
-
     const QString fullFilter =
         QStringLiteral("字幕文件(ssa,ass,smi,srt,lrc,sst)|*srt;*ssa;*ass;*smi;*lrc;*sst");
     const QString shortFilter = QStringLiteral("字幕文件|*srt;*ssa;*ass");
     const QString idxFilter = QStringLiteral("图像字幕文件(idx)|*idx");
-    const QString filters[] = {fullFilter, shortFilter, shortFilter, idxFilter};
-    const QList<TextBox*> boxes = p.textSubPaths + QList<TextBox*>{p.vobSubPath};
-    const QList<QPushButton*> pickers = p.textSubPickers + QList<QPushButton*>{p.vobSubPicker};
-    for (int i = 0; i < 4; ++i) {
-        m_subtitlePickers[i] = std::make_unique<FilePicker>(m_services, openRequest(filters[i]));
-        connect(pickers[i], &QPushButton::clicked, this,
-                [this, i, box = boxes[i]] { m_subtitlePickers[i]->chooseInto(box); });
-    }
+    m_textSubtitles = new SubtitleGroup(
+        m_services, p.textSubSwitch,
+        {{p.textSubPaths[0], p.textSubPickers[0], p.textSubDrops[0], fullFilter},
+         {p.textSubPaths[1], p.textSubPickers[1], p.textSubDrops[1], shortFilter},
+         {p.textSubPaths[2], p.textSubPickers[2], p.textSubDrops[2], shortFilter}},
+        textSubFragment, this);
+    m_vobSubtitle = new SubtitleGroup(m_services, p.vobSubSwitch,
+                                      {{p.vobSubPath, p.vobSubPicker, p.vobSubDrop, idxFilter}},
+                                      vobSubFragment, this);
 
     // clang-format off
     connect(p.chooseVideo, &QPushButton::clicked,      this,        &MainWindow::chooseVideo);
@@ -170,31 +161,35 @@ void MainWindow::wireSidePanel()
     connect(p.saveAs,     &QPushButton::clicked,       this, &MainWindow::saveAs);
     // clang-format on
     new BuiltInPreview(m_services, p.mount, p.play, p.pause, this);
-    new OutsidePrograms(m_services, m_shared,
-                        {m_main.videoPath, m_main.videoInfo, p.choosePlayer, p.playerDrop,
-                         p.playerIcon, p.playExternally},
-                        this);
+    m_outsidePrograms = new OutsidePrograms(m_services,
+                                            {m_main.videoPath, m_main.videoInfo, p.choosePlayer,
+                                             p.playerDrop, p.playerIcon, p.playExternally},
+                                            this);
 }
 
-void MainWindow::created()
+void MainWindow::attachDropTargets()
 {
     m_main.videoDrop->attach(m_main.videoPath);
     for (int i = 0; i < 3; ++i)
         m_main.textSubDrops[i]->attach(m_main.textSubPaths[i]);
     m_main.vobSubDrop->attach(m_main.vobSubPath);
     m_side.playerDrop->attach(m_side.playerFrame);
+}
 
+// Every start begins on the first frame rate, and with the player and MediaInfo paths the program
+// folder holds.
+void MainWindow::restoreStartState()
+{
     m_main.frameRate->selectItemSilently(0);
-
-    const StartupRestore restored = restoreAtStartup(m_services.programFolder);
-    m_shared.mediaInfoPath = restored.mediaInfoPath;
-    if (!restored.playerPath.isEmpty()) {
-        m_shared.playerPath = restored.playerPath;
-        showPlayerIcon(restored.playerIcon);
-    }
+    m_outsidePrograms->restore(restoreAtStartup(m_services.programFolder));
 }
 
 void MainWindow::generate()
+{
+    showGenerated(composeScript(readForm()));
+}
+
+ScriptSettings MainWindow::readForm() const
 {
     ScriptSettings s;
     s.programFolder = m_services.programFolder;
@@ -207,10 +202,10 @@ void MainWindow::generate()
     s.colourSpaceText = m_main.colourSpace->currentText();
     s.crop = m_main.cropFragment->text();
     s.resize = m_main.resizeFragment->text();
-    s.subtitle1 = m_shared.subtitleFragment1;
-    s.subtitle2 = m_shared.subtitleFragment2;
-    s.subtitle3 = m_shared.subtitleFragment3;
-    s.vobSub = m_shared.vobSubFragment;
+    s.subtitle1 = m_textSubtitles->fragment(0);
+    s.subtitle2 = m_textSubtitles->fragment(1);
+    s.subtitle3 = m_textSubtitles->fragment(2);
+    s.vobSub = m_vobSubtitle->fragment(0);
     s.borders = m_filter.bordersFragment->text();
     s.sharpen = m_filter.sharpenFragment->text();
     s.denoise = m_filter.denoiseFragment->text();
@@ -218,14 +213,12 @@ void MainWindow::generate()
     s.trim = m_other.trimFragment->text();
     s.levels = m_other.levelsFragment->text();
     s.flip = m_other.flipFragment->text();
+    return s;
+}
 
-    const GeneratedScript g = composeScript(s);
-    m_shared.pluginHeader = g.pluginHeader;
-    m_shared.frameRateArg = g.frameRateArg;
-    m_shared.convertFpsArg = g.convertFpsArg;
-    m_shared.sourceArgs = g.sourceArgs;
-
-    m_side.scriptPane->writeText(g.text); // runs the pane's own handling first
+void MainWindow::showGenerated(const GeneratedScript& script)
+{
+    m_side.scriptPane->writeText(script.text); // runs the pane's own handling first
     writePreviewOrTell(m_services, m_side.scriptPane->bytes(), MessageIcon::Error);
     m_side.mount->setEnabled(true);
     m_side.playExternally->setEnabled(true);
@@ -247,10 +240,11 @@ void MainWindow::paneChanged()
 
 void MainWindow::openEditor()
 {
-    QString text = scriptText();
+    QString text;
     {
-        EditorWindow editor(m_services, text, this);
+        EditorWindow editor(m_services, scriptText(), this);
         editor.exec();
+        text = editor.text();
     }
     m_side.scriptPane->writeText(text);
 }
@@ -305,11 +299,6 @@ void MainWindow::chooseVideo()
 {
     if (m_videoPicker.chooseInto(m_main.videoPath))
         m_main.videoInfo->setEnabled(true);
-}
-
-void MainWindow::showPlayerIcon(const QByteArray& icoBytes)
-{
-    m_side.playerIcon->setPixmap(iconPixmap(icoBytes));
 }
 
 void MainWindow::makeFreeSpotsDrag()

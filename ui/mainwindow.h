@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/script.h"
 #include "ui/aboutpage.h"
 #include "ui/filepicker.h"
 #include "ui/filterpage.h"
@@ -11,27 +12,13 @@
 
 #include <QPoint>
 #include <QWidget>
-#include <array>
-#include <memory>
 
 class QTabWidget;
 
 namespace morvane {
 
-// The texts the window shares between its handlers from start-up to exit.
-struct SharedTexts
-{
-    QString playerPath;
-    QString mediaInfoPath;
-    QString pluginHeader;
-    QString frameRateArg;
-    QString convertFpsArg;
-    QString sourceArgs;
-    QString subtitleFragment1;
-    QString subtitleFragment2;
-    QString subtitleFragment3;
-    QString vobSubFragment;
-};
+class OutsidePrograms;
+class SubtitleGroup;
 
 class MainWindow : public QWidget
 {
@@ -40,11 +27,15 @@ class MainWindow : public QWidget
 public:
     explicit MainWindow(Services services, QWidget* parent = nullptr);
 
-    const SharedTexts& shared() const { return m_shared; }
     // The script as the pane holds it, with "\r\n" line ends. The pane is never left behind:
-    // every change runs its handler, and the editor writes its text back on return.
+    // every change runs its handler, and the editor's text is written back when it closes.
     QString scriptText() const;
+    // The values generating composes the script from, read from the controls as they are now.
+    ScriptSettings readForm() const;
     const Services& services() const { return m_services; }
+    const SubtitleGroup& textSubtitles() const { return *m_textSubtitles; }
+    const SubtitleGroup& vobSubtitle() const { return *m_vobSubtitle; }
+    const OutsidePrograms& outsidePrograms() const { return *m_outsidePrograms; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -58,9 +49,11 @@ private:
     void wireOtherPage();
     void wireSidePanel();
     void makeFreeSpotsDrag();
-    void created();
+    void attachDropTargets();
+    void restoreStartState();
 
     void generate();
+    void showGenerated(const GeneratedScript& script);
     void paneChanged();
     void openEditor();
     void saveAs();
@@ -68,11 +61,9 @@ private:
     void resetCalculator();
     void loaderChosen();
     void chooseVideo();
-    void showPlayerIcon(const QByteArray& icoBytes);
     void dragTo(const QPoint& globalPos);
 
     Services m_services;
-    SharedTexts m_shared;
     QTabWidget* m_tabs = nullptr;
     MainPage m_main{};
     FilterPage m_filter{};
@@ -82,7 +73,9 @@ private:
     AboutPage m_about{};
     FilePicker m_videoPicker;
     FilePicker m_savePicker;
-    std::array<std::unique_ptr<FilePicker>, 4> m_subtitlePickers;
+    SubtitleGroup* m_textSubtitles = nullptr;
+    SubtitleGroup* m_vobSubtitle = nullptr;
+    OutsidePrograms* m_outsidePrograms = nullptr;
     QPoint m_pressedAt;
     QPoint m_dragOffset;
     bool m_pressed = false;

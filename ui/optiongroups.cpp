@@ -84,16 +84,21 @@ FlipGroup::FlipGroup(QCheckBox* check, TextBox* fragment, QObject* parent) : QOb
             [fragment](bool on) { fragment->writeText(on ? flipFragment() : QString()); });
 }
 
-SubtitleGroup::SubtitleGroup(QCheckBox* check, QList<Row> rows, FragmentOf fragmentOf,
-                             QObject* parent)
-    : QObject(parent), m_rows(std::move(rows)), m_fragmentOf(fragmentOf)
+SubtitleGroup::SubtitleGroup(const Services& services, QCheckBox* check, QList<Row> rows,
+                             FragmentOf fragmentOf, QObject* parent)
+    : QObject(parent), m_rows(std::move(rows)), m_fragmentOf(fragmentOf), m_fragments(m_rows.size())
 {
     connect(check, &QCheckBox::clicked, this, &SubtitleGroup::switchTo);
-    for (const Row& row : std::as_const(m_rows)) {
-        connect(
-            row.path, &TextBox::changed, this,
-            [this, target = row.fragment](const QString& path) { *target = m_fragmentOf(path); });
-        connect(row.drop, &DropTarget::fileReceived, row.path, &TextBox::writeText);
+    for (int i = 0; i < m_rows.size(); ++i) {
+        const Row& row = m_rows[i];
+        FileRequest request;
+        request.filter = row.filter;
+        m_pickers.push_back(std::make_unique<FilePicker>(services, request));
+        // clang-format off
+        connect(row.path,   &TextBox::changed,          this,     [this, i](const QString& path) { m_fragments[i] = m_fragmentOf(path); });
+        connect(row.drop,   &DropTarget::fileReceived,  row.path, &TextBox::writeText);
+        connect(row.picker, &QPushButton::clicked,      this,     [this, i] { m_pickers[i]->chooseInto(m_rows[i].path); });
+        // clang-format on
     }
 }
 
@@ -104,9 +109,10 @@ void SubtitleGroup::switchTo(bool on)
         row.picker->setEnabled(on);
         row.drop->setAcceptsFiles(on);
     }
-    // Recomputed in row order once every row is enabled, as the form always did.
-    for (const Row& row : std::as_const(m_rows))
-        *row.fragment = on ? m_fragmentOf(row.path->text()) : QString();
+    // Switching off empties the fragments but leaves the paths in their boxes, so switching on
+    // again makes each fragment anew from the path its box still holds.
+    for (int i = 0; i < m_rows.size(); ++i)
+        m_fragments[i] = on ? m_fragmentOf(m_rows[i].path->text()) : QString();
 }
 
 } // namespace morvane

@@ -1,10 +1,14 @@
 #pragma once
 
 #include "core/fragments.h"
+#include "ui/filepicker.h"
 #include "ui/widgets/textbox.h"
 
 #include <QList>
 #include <QObject>
+#include <QStringList>
+#include <memory>
+#include <vector>
 
 class QCheckBox;
 class QPushButton;
@@ -12,7 +16,7 @@ class QPushButton;
 namespace morvane {
 
 class DropTarget;
-class FilePicker;
+struct Services;
 
 // A filter switched on by a check box whose fragment box shows the recipe applied to its inputs:
 // crop, resize, borders, Tweak and Levels. Unchecked: inputs disabled, fragment empty.
@@ -74,8 +78,8 @@ public:
     FlipGroup(QCheckBox* check, TextBox* fragment, QObject* parent);
 };
 
-// A subtitle group: rows of path box, picker button and drop target, each row's fragment kept in
-// one of the window's shared texts rather than shown.
+// A subtitle group: rows of path box, picker button and drop target. Each row's fragment is kept
+// here rather than shown in a box of its own; generating reads it from here.
 class SubtitleGroup : public QObject
 {
     Q_OBJECT
@@ -86,17 +90,23 @@ public:
         TextBox* path;
         QPushButton* picker;
         DropTarget* drop;
-        QString* fragment;
+        QString filter; // the picker's file types: "description|pattern;pattern"
     };
     using FragmentOf = QString (*)(const QString& path);
 
-    SubtitleGroup(QCheckBox* check, QList<Row> rows, FragmentOf fragmentOf, QObject* parent);
+    SubtitleGroup(const Services& services, QCheckBox* check, QList<Row> rows,
+                  FragmentOf fragmentOf, QObject* parent);
+
+    // The row's fragment for the script; empty while the group is switched off.
+    const QString& fragment(int row) const { return m_fragments[row]; }
 
 private:
     void switchTo(bool on);
 
     QList<Row> m_rows;
     FragmentOf m_fragmentOf;
+    QStringList m_fragments;
+    std::vector<std::unique_ptr<FilePicker>> m_pickers;
 };
 
 } // namespace morvane

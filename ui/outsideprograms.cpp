@@ -3,9 +3,9 @@
 #include "files/playerfile.h"
 #include "files/process.h"
 #include "files/programfolder.h"
+#include "files/restore.h"
 #include "files/textfile.h"
 #include "ui/iconimage.h"
-#include "ui/mainwindow.h"
 #include "ui/playericon.h"
 #include "ui/widgets/droptarget.h"
 #include "ui/widgets/textbox.h"
@@ -29,9 +29,8 @@ FileRequest playerRequest()
 
 } // namespace
 
-OutsidePrograms::OutsidePrograms(const Services& services, SharedTexts& shared, Controls controls,
-                                 QObject* parent)
-    : QObject(parent), m_services(services), m_shared(shared), m_controls(controls),
+OutsidePrograms::OutsidePrograms(const Services& services, Controls controls, QObject* parent)
+    : QObject(parent), m_services(services), m_controls(controls),
       m_playerPicker(services, playerRequest())
 {
     // clang-format off
@@ -42,12 +41,21 @@ OutsidePrograms::OutsidePrograms(const Services& services, SharedTexts& shared, 
     // clang-format on
 }
 
+void OutsidePrograms::restore(const StartupRestore& restored)
+{
+    m_mediaInfoPath = restored.mediaInfoPath;
+    if (restored.playerPath.isEmpty())
+        return;
+    m_playerPath = restored.playerPath;
+    m_controls.playerIcon->setPixmap(iconPixmap(restored.playerIcon));
+}
+
 void OutsidePrograms::videoInformation()
 {
     const QString video = m_controls.videoPath->text();
     if (video.isEmpty())
         return;
-    if (!startProgram(m_shared.mediaInfoPath, video))
+    if (!startProgram(m_mediaInfoPath, video))
         m_services.showMessage(
             QStringLiteral(
                 "调用 MediaInfo 失败，请检查MediaInfo文件夹下MediaInfo.exe程序有无存在或是损坏。"),
@@ -68,14 +76,14 @@ void OutsidePrograms::playerDropped(const QString& text)
         return;
     }
     m_services.showMessage(QStringLiteral("不能为快捷方式等非EXE文件"), MessageIcon::None);
-    m_shared.playerPath.clear();
+    m_playerPath.clear();
     storePlayer(m_services.programFolder, QString());
     m_controls.playerIcon->setPixmap(QPixmap()); // the icon file itself stays
 }
 
 void OutsidePrograms::acceptPlayer(const QString& path)
 {
-    m_shared.playerPath = path;
+    m_playerPath = path;
     refreshPlayerIcon(path, paths::playerIcon(m_services.programFolder));
     showIconFile();
     storePlayer(m_services.programFolder, path);
@@ -89,9 +97,9 @@ void OutsidePrograms::showIconFile()
 
 void OutsidePrograms::playExternally()
 {
-    if (!entryExists(m_shared.playerPath))
+    if (!entryExists(m_playerPath))
         return;
-    if (!startProgram(m_shared.playerPath, paths::previewScript(m_services.programFolder)))
+    if (!startProgram(m_playerPath, paths::previewScript(m_services.programFolder)))
         m_services.showMessage(QStringLiteral("播放失败 播放器地址 和 预览用.avs 无误？……"),
                                MessageIcon::None);
 }

@@ -11,7 +11,7 @@ namespace morvane {
 
 class DropTarget;
 class TextBox;
-struct SharedTexts;
+struct StartupRestore;
 
 // MediaInfo on the source video, and the user's own player: chosen by dialog or dropped on its
 // frame, shown by its icon, kept in the settings file, started on the preview script.
@@ -30,10 +30,13 @@ public:
         QPushButton* playExternally;
     };
 
-    OutsidePrograms(const Services& services, SharedTexts& shared, Controls controls,
-                    QObject* parent);
+    OutsidePrograms(const Services& services, Controls controls, QObject* parent);
 
-    void showIconFile();
+    // Takes over what start-up read from the program folder, and shows the stored player's icon.
+    void restore(const StartupRestore& restored);
+    // Empty while no player is chosen.
+    const QString& playerPath() const { return m_playerPath; }
+    const QString& mediaInfoPath() const { return m_mediaInfoPath; }
 
 private:
     void videoInformation();
@@ -41,11 +44,13 @@ private:
     void playerDropped(const QString& text);
     void playExternally();
     void acceptPlayer(const QString& path);
+    void showIconFile();
 
     const Services& m_services;
-    SharedTexts& m_shared;
     Controls m_controls;
     FilePicker m_playerPicker;
+    QString m_playerPath;
+    QString m_mediaInfoPath;
 };
 
 } // namespace morvane

@@ -8,7 +8,8 @@ namespace morvane {
 
 class TunePlayer;
 
-// The icon of a message box, by the flag value the form has always used.
+// The icon of a message box. The values are the Windows message-box flags for these icons
+// (MB_ICONERROR, MB_ICONINFORMATION), so a recorded message names its icon as Windows does.
 enum class MessageIcon { None = 0, Error = 16, Information = 64 };
 
 inline const QString messageCaption = QStringLiteral("信息：");

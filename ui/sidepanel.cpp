@@ -11,7 +11,8 @@ using namespace form;
 SidePanel buildSidePanel(QWidget* window)
 {
     SidePanel p{};
-    // Only the first line fits in the label's height, as on the form it comes from.
+    // The label is one line high, so only the caption's first line shows; the hint after the line
+    // break stays in its text unseen.
     auto* caption = label(window, QStringLiteral("标签2"),
                           QStringLiteral("AVS脚本：\r\n双击编辑框的话，编辑框将扩大方便查看编辑"),
                           485, 3, 299, 16);

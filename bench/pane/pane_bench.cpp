@@ -1,12 +1,15 @@
-// Keystroke benchmark: the time from a key pressed in the script pane to the preview file written,
-// against a bare write of the same bytes to the same folder, measured in the same run.
-// Usage: morvane-pane-bench [ROUNDS] [PAUSE_MS]   (runs offscreen)
+// Keystroke benchmark: the time from a key pressed in the script pane, or with "editor" in the
+// editor window's box, to the preview file written, against a bare write of the same bytes to the
+// same folder, measured in the same run.
+// Usage: morvane-pane-bench [editor] [ROUNDS] [PAUSE_MS]   (runs offscreen)
 //
 // Each key and each bare write is followed by a pause (10 ms unless told), as between a quick
 // typist's keys. Without one, the write-back of a file's previous content is still in flight when
 // it is written again, and the figures say more about which file waited longer than about the
 // keystroke.
 #include "core/codepage.h"
+#include "tunes/tuneplayer.h"
+#include "ui/editorwindow.h"
 #include "ui/mainwindow.h"
 #include "ui/widgets/scriptpane.h"
 
@@ -19,6 +22,8 @@
 #include <QThread>
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -38,6 +43,15 @@ QString scriptOfSize(qsizetype bytes)
     return text; // the Chinese characters take two bytes each: a little more than `bytes`
 }
 
+// The editor window draws whether to play its tune; here it never does.
+class SilentTunes : public morvane::TunePlayer
+{
+public:
+    void play(const QByteArray&) override {}
+    void stop() override {}
+    bool isPlaying() const override { return false; }
+};
+
 double bareWrite(const QString& path, const QByteArray& bytes)
 {
     QElapsedTimer timer;
@@ -55,8 +69,10 @@ int main(int argc, char* argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int rounds = argc > 1 ? std::max(5, atoi(argv[1])) : 301;
-    const int pause = argc > 2 ? std::max(0, atoi(argv[2])) : 10;
+    const bool inEditor = argc > 1 && std::strcmp(argv[1], "editor") == 0;
+    const int rest = inEditor ? 2 : 1; // where ROUNDS and PAUSE_MS begin
+    const int rounds = argc > rest ? std::max(5, atoi(argv[rest])) : 301;
+    const int pause = argc > rest + 1 ? std::max(0, atoi(argv[rest + 1])) : 10;
 
     QTemporaryDir folder;
     QDir(folder.path()).mkdir(QStringLiteral("临时文件"));
@@ -64,17 +80,27 @@ int main(int argc, char* argv[])
     services.programFolder = QDir::toNativeSeparators(folder.path());
     services.message = [](const QString&, morvane::MessageIcon, const QString&) {};
     services.chooseFile = [](const morvane::FileRequest&) { return QString(); };
+    services.tunes = std::make_shared<SilentTunes>();
+    services.drawTune = [] { return 0; };
     morvane::MainWindow window(services);
     window.show();
-    auto* pane = window.findChild<morvane::ScriptPane*>(QStringLiteral("超级编辑框1"));
+    auto* box = window.findChild<morvane::ScriptPane*>(QStringLiteral("超级编辑框1"));
+    // Shown rather than run modally, so that this loop keeps going while it is open.
+    std::unique_ptr<morvane::EditorWindow> editor;
+    if (inEditor) {
+        editor = std::make_unique<morvane::EditorWindow>(window.services(), QString(), &window);
+        editor->show();
+        box = editor->findChild<morvane::ScriptPane*>(QStringLiteral("编辑框1"));
+    }
     const QString preview = folder.filePath(QStringLiteral("临时文件/预览用.AVS"));
     const QString bare = folder.filePath(QStringLiteral("临时文件/bare.AVS"));
 
-    std::printf("%-8s %12s %12s %8s\n", "script", "keystroke", "bare write", "ratio");
+    std::printf("%s\n%-8s %12s %12s %8s\n", inEditor ? "editor window" : "script pane", "script",
+                "keystroke", "bare write", "ratio");
     for (qsizetype size : {qsizetype(100) * 1024, qsizetype(1024) * 1024}) {
-        pane->writeText(scriptOfSize(size));
-        pane->setFocus();
-        pane->moveCursor(QTextCursor::End);
+        box->writeText(scriptOfSize(size));
+        box->setFocus();
+        box->moveCursor(QTextCursor::End);
         std::vector<double> keys;
         std::vector<double> writes;
         // Every key writes the preview file, and each is followed by a bare write of the same
@@ -83,11 +109,11 @@ int main(int argc, char* argv[])
             for (Qt::Key key : {Qt::Key_A, Qt::Key_Backspace}) {
                 QElapsedTimer timer;
                 timer.start();
-                QTest::keyPress(pane, key); // the file is written before the key is let go
+                QTest::keyPress(box, key); // the file is written before the key is let go
                 keys.push_back(timer.nsecsElapsed() / 1e6);
-                QTest::keyRelease(pane, key);
+                QTest::keyRelease(box, key);
                 QThread::msleep(pause);
-                writes.push_back(bareWrite(bare, morvane::toCodePage(pane->text())));
+                writes.push_back(bareWrite(bare, morvane::toCodePage(box->text())));
                 QThread::msleep(pause);
             }
         }

@@ -9,6 +9,8 @@
 #include "tests/nobody.h"
 #include "tests/ui/diskfull.h"
 #include "tests/ui/windowfixture.h"
+#include "ui/optiongroups.h"
+#include "ui/outsideprograms.h"
 #include "ui/widgets/scriptpane.h"
 #include "ui/widgets/textbox.h"
 
@@ -81,10 +83,10 @@ void readOnlyTempChild(WindowFixture& f)
 // The settings file is read-only to nobody; another player is chosen.
 void readOnlySettingsChild(WindowFixture& f, const QString& newPlayer)
 {
-    std::printf("restored\t%s\n", qUtf8Printable(f.window().shared().playerPath));
+    std::printf("restored\t%s\n", qUtf8Printable(f.window().outsidePrograms().playerPath()));
     f.answers << newPlayer;
     clickIn(f, "按钮设置播放器");
-    std::printf("player\t%s\n", qUtf8Printable(f.window().shared().playerPath));
+    std::printf("player\t%s\n", qUtf8Printable(f.window().outsidePrograms().playerPath()));
 }
 
 int runChild(const QString& scenario, const QString& folder, const QString& extra)
@@ -292,7 +294,7 @@ void TestBadInputs::oddFolderAndPlayer()
     f->services.programFolder = folder;
     f->answers << player;
     click("按钮设置播放器");
-    QCOMPARE(f->window().shared().playerPath, player);
+    QCOMPARE(f->window().outsidePrograms().playerPath(), player);
 
     click("按钮1生成AVS");
     const QString script = fromCodePage(fileBytes(paths::previewScript(folder)));
@@ -312,7 +314,7 @@ void TestBadInputs::overlongPlayerPath()
     QCOMPARE(player.size(), 10000);
     f->answers << player;
     click("按钮设置播放器");
-    QCOMPARE(f->window().shared().playerPath, player);
+    QCOMPARE(f->window().outsidePrograms().playerPath(), player);
     QCOMPARE(readSetting(settingsFile(), playerSection, playerKey), player);
     click("按钮1生成AVS");
     click("按钮详细预览播放"); // a player that is not there is not started, as after it was removed
@@ -321,7 +323,7 @@ void TestBadInputs::overlongPlayerPath()
     QVERIFY(!QFile::exists(m_args));
     // At the next start a player that does not exist is forgotten.
     MainWindow second(f->services);
-    QCOMPARE(second.shared().playerPath, QString());
+    QCOMPARE(second.outsidePrograms().playerPath(), QString());
 }
 
 void TestBadInputs::previewWriteRefused_data()
@@ -425,7 +427,7 @@ void TestBadInputs::garbageSettingsFile()
     random.fillRange(reinterpret_cast<quint32*>(garbage.data()), garbage.size() / 4);
     QVERIFY(writeFile(settingsFile(), garbage));
 
-    QCOMPARE(f->window().shared().playerPath, QString());
+    QCOMPARE(f->window().outsidePrograms().playerPath(), QString());
     const QString player = f->folder() + QStringLiteral("/player");
     QVERIFY(writeFakeProgram(player, m_args));
     f->answers << player;
@@ -434,7 +436,7 @@ void TestBadInputs::garbageSettingsFile()
     // The setting is added after the garbage, which stays byte for byte.
     QVERIFY(fileBytes(settingsFile()).startsWith(garbage));
     MainWindow next(f->services);
-    QCOMPARE(next.shared().playerPath, player);
+    QCOMPARE(next.outsidePrograms().playerPath(), player);
 }
 
 // The player is chosen while the disk is full: it is used for this run, and the settings file,
@@ -457,7 +459,7 @@ void TestBadInputs::fullDiskKeepsSettings()
         f->answers << player;
         click("按钮设置播放器");
     }
-    QCOMPARE(f->window().shared().playerPath, player);
+    QCOMPARE(f->window().outsidePrograms().playerPath(), player);
     QCOMPARE(fileBytes(settingsFile()), settings);
     QVERIFY(f->messages.isEmpty());
 }
@@ -527,14 +529,14 @@ void TestBadInputs::hundredFilesDropped()
     QVERIFY(dropFiles(find<TextBox>("编辑框1"), files));
     QVERIFY(dropFiles(find<TextBox>("编辑框2"), files));
     QCOMPARE(find<TextBox>("编辑框1")->text(), joined);
-    QCOMPARE(f->window().shared().subtitleFragment1, "TextSub(\"" + joined + "\")");
+    QCOMPARE(f->window().textSubtitles().fragment(0), "TextSub(\"" + joined + "\")");
     click("按钮1生成AVS");
     QVERIFY(fromCodePage(fileBytes(f->previewPath())).contains("(\"" + joined + "\","));
 
     QVERIFY(dropFiles(find<QGroupBox>("分组框17"), files));
     QCOMPARE(f->messages.size(), 1);
     QCOMPARE(f->messages[0].text, QStringLiteral("不能为快捷方式等非EXE文件"));
-    QCOMPARE(f->window().shared().playerPath, QString());
+    QCOMPARE(f->window().outsidePrograms().playerPath(), QString());
 }
 
 void TestBadInputs::hostilePlayerFile_data()
@@ -564,7 +566,7 @@ void TestBadInputs::hostilePlayerFile()
     QVERIFY(QFile::setPermissions(player, QFile::permissions(player) | QFile::ExeOwner));
     f->answers << player;
     click("按钮设置播放器");
-    QCOMPARE(f->window().shared().playerPath, player);
+    QCOMPARE(f->window().outsidePrograms().playerPath(), player);
     QCOMPARE(readSetting(settingsFile(), playerSection, playerKey), player);
     QCOMPARE(fileBytes(iconFile()), redIcon());
     QCOMPARE(find<QLabel>("图片框播放器图标")->pixmap().toImage().pixelColor(4, 4),
@@ -582,7 +584,7 @@ void TestBadInputs::storedPlayerIsFolder()
     const QString folder = f->folder() + QStringLiteral("/player");
     QVERIFY(QDir().mkdir(folder));
     QVERIFY(writeSetting(settingsFile(), playerSection, playerKey, folder));
-    QCOMPARE(f->window().shared().playerPath, folder);
+    QCOMPARE(f->window().outsidePrograms().playerPath(), folder);
     click("按钮1生成AVS");
     click("按钮详细预览播放");
     QCOMPARE(f->messages.size(), 1);

@@ -1,8 +1,11 @@
 #include "core/codepage.h"
+#include "core/script.h"
 #include "files/playerfile.h"
 #include "files/programfolder.h"
 #include "files/settings.h"
 #include "tests/ui/windowfixture.h"
+#include "ui/optiongroups.h"
+#include "ui/outsideprograms.h"
 #include "ui/widgets/droptarget.h"
 #include "ui/widgets/scriptpane.h"
 #include "ui/widgets/textbox.h"
@@ -239,7 +242,7 @@ void TestMainWindow::typedFrameRateCountsAsNoItem()
     click(w->findChild<QPushButton*>("按钮1生成AVS"));
     QCOMPARE(scriptLines(fileBytes(f->previewPath()))[7],
              QStringLiteral("DirectShowSource(\"\",30,convertFPS=True)"));
-    QCOMPARE(w->shared().frameRateArg, QStringLiteral(",30"));
+    QCOMPARE(composeScript(w->readForm()).frameRateArg, QStringLiteral(",30"));
 }
 
 void TestMainWindow::loaderSwitchesFrameRateBox()
@@ -346,7 +349,7 @@ void TestMainWindow::twoDroppedFiles()
     // A drop gives the paths as the platform writes them.
     const QString dropped = QDir::toNativeSeparators("/tmp/a b.srt\r\n/tmp/c.ass\r\n");
     QCOMPARE(row1->text(), dropped);
-    QCOMPARE(w->shared().subtitleFragment1, "TextSub(\"" + dropped + "\")");
+    QCOMPARE(w->textSubtitles().fragment(0), "TextSub(\"" + dropped + "\")");
 }
 
 void TestMainWindow::refusedDropChangesNothing()
@@ -357,7 +360,7 @@ void TestMainWindow::refusedDropChangesNothing()
     QVERIFY(!dropFiles(f->find<TextBox>("编辑框24"), {"/tmp/a.idx"}));
     click(w->findChild<QCheckBox*>("选择框5"));
     QVERIFY(dropFiles(f->find<TextBox>("编辑框24"), {"/tmp/a.idx"}));
-    QCOMPARE(w->shared().vobSubFragment,
+    QCOMPARE(w->vobSubtitle().fragment(0),
              "VobSub(\"" + QDir::toNativeSeparators("/tmp/a.idx") + "\")");
 }
 
@@ -378,7 +381,7 @@ void TestMainWindow::pickerWritesEachTimeAndCancelDoesNothing()
     click(w->findChild<QPushButton*>("按钮8"));
     click(w->findChild<QPushButton*>("按钮8"));
     QCOMPARE(changes.size(), 2);
-    QCOMPARE(w->shared().subtitleFragment2, QStringLiteral("TextSub(\"D:\\sub\\a.ass\")"));
+    QCOMPARE(w->textSubtitles().fragment(1), QStringLiteral("TextSub(\"D:\\sub\\a.ass\")"));
     QCOMPARE(f->requests.last().initialPath, QStringLiteral("D:\\sub\\a.ass"));
     QCOMPARE(f->requests.last().filter, QStringLiteral("字幕文件|*srt;*ssa;*ass"));
 
@@ -392,13 +395,13 @@ void TestMainWindow::subtitleGroupKeepsPathsWhileOff()
     auto* toggle = w->findChild<QCheckBox*>("选择框4");
     click(toggle);
     typeInto(f->find<TextBox>("编辑框17"), "c.ass");
-    QCOMPARE(w->shared().subtitleFragment3, QStringLiteral("TextSub(\"c.ass\")"));
+    QCOMPARE(w->textSubtitles().fragment(2), QStringLiteral("TextSub(\"c.ass\")"));
     click(toggle);
-    QCOMPARE(w->shared().subtitleFragment3, QString());
+    QCOMPARE(w->textSubtitles().fragment(2), QString());
     QVERIFY(f->find<TextBox>("编辑框17")->isReadOnly());
     QVERIFY(!w->findChild<QPushButton*>("按钮9")->isEnabled());
     click(toggle);
-    QCOMPARE(w->shared().subtitleFragment3, QStringLiteral("TextSub(\"c.ass\")"));
+    QCOMPARE(w->textSubtitles().fragment(2), QStringLiteral("TextSub(\"c.ass\")"));
 }
 
 void TestMainWindow::writeFailureToldTwice()
@@ -458,8 +461,8 @@ void TestMainWindow::startupRestoresPlayer()
     QVERIFY(writeSetting(f->folder() + "/配置.ini", playerSection, playerKey, player));
 
     MainWindow second(f->services);
-    QCOMPARE(second.shared().playerPath, player);
-    QCOMPARE(second.shared().mediaInfoPath, paths::mediaInfo(f->services.programFolder));
+    QCOMPARE(second.outsidePrograms().playerPath(), player);
+    QCOMPARE(second.outsidePrograms().mediaInfoPath(), paths::mediaInfo(f->services.programFolder));
     const QPixmap shown = second.findChild<QLabel*>("图片框播放器图标")->pixmap();
     QCOMPARE(shown.size(), QSize(32, 32));
     QCOMPARE(shown.toImage().pixelColor(5, 5), QColor(Qt::red));

@@ -3,6 +3,7 @@
 #include "files/programfolder.h"
 #include "files/settings.h"
 #include "tests/ui/windowfixture.h"
+#include "ui/outsideprograms.h"
 #include "ui/widgets/droptarget.h"
 #include "ui/widgets/textbox.h"
 
@@ -109,7 +110,7 @@ void TestOutsidePrograms::chosenPlayerPlaysPreviewScript()
     QVERIFY(writeFakeProgram(player, m_args));
     f->answers << player;
     clickButton("按钮设置播放器");
-    QCOMPARE(f->window().shared().playerPath, player);
+    QCOMPARE(f->window().outsidePrograms().playerPath(), player);
     QCOMPARE(setting(), player);
 #ifdef Q_OS_WIN
     QCOMPARE(f->requests.last().filter, QStringLiteral("播放器的exe程序|*.exe"));
@@ -175,7 +176,7 @@ void TestOutsidePrograms::refusedDrops()
     QCOMPARE(f->messages.size(), 1);
     QCOMPARE(f->messages[0].text, QStringLiteral("不能为快捷方式等非EXE文件"));
     QCOMPARE(f->messages[0].icon, MessageIcon::None);
-    QCOMPARE(f->window().shared().playerPath, QString());
+    QCOMPARE(f->window().outsidePrograms().playerPath(), QString());
     QVERIFY(f->find<QLabel>("图片框播放器图标")->pixmap().isNull());
     QVERIFY(QFile::exists(icon.fileName()));
     QFile settings(paths::settings(f->folder()));
@@ -191,7 +192,7 @@ void TestOutsidePrograms::droppedProgramAccepted()
     QVERIFY(writeFakeProgram(player, m_args));
     dropFiles(f->find<QGroupBox>("分组框17"), {player});
     QVERIFY(f->messages.isEmpty());
-    QCOMPARE(f->window().shared().playerPath, player);
+    QCOMPARE(f->window().outsidePrograms().playerPath(), player);
     QCOMPARE(setting(), player);
 }
 
@@ -208,7 +209,7 @@ void TestOutsidePrograms::lineBreakInPathNotStored()
     QVERIFY(writeFakeProgram(odd, m_args));
     f->answers << odd;
     clickButton("按钮设置播放器");
-    QCOMPARE(f->window().shared().playerPath, odd);
+    QCOMPARE(f->window().outsidePrograms().playerPath(), odd);
     QCOMPARE(setting(), first); // the file still holds the last storable choice
 }
 

@@ -22,7 +22,8 @@ public:
     void writeText(const QString& text);
 
     // How often the copy had to be read out of the document whole, because a change was reported
-    // in a way it could not follow. Always 0 so far; the tests keep it so.
+    // in a way it could not follow. It should stay 0, since a resync passes over the whole script;
+    // the tests check it after every kind of edit.
     int resyncs() const { return m_resyncs; }
 
 signals:

@@ -7,7 +7,8 @@ class QTabWidget;
 namespace morvane {
 
 // A page of the main tab control whose controls are placed in the tab control's own coordinates,
-// as the form gives them: its canvas is shifted back by the page's offset inside the tab control.
+// so one set of positions serves every page: its canvas is shifted back by the page's offset
+// inside the tab control.
 class TabPage : public QWidget
 {
     Q_OBJECT
