@@ -1,5 +1,6 @@
 #include "ui/form.h"
 
+#include "ui/widgets/typedcombobox.h"
 #include "ui/widgets/wrapbutton.h"
 
 namespace morvane::form {
@@ -52,10 +53,8 @@ QPushButton* button(QWidget* parent, const QString& name, const QString& caption
 QComboBox* list(QWidget* parent, const QString& name, const QStringList& items, bool editable,
                 int x, int y, int w, int h)
 {
-    auto* combo = place(new QComboBox(parent), name, x, y, w, h);
-    combo->setEditable(editable);
-    if (editable)
-        combo->setInsertPolicy(QComboBox::NoInsert); // Enter must never add the typed text
+    auto* combo =
+        place(editable ? new TypedComboBox(parent) : new QComboBox(parent), name, x, y, w, h);
     combo->addItems(items);
     return combo;
 }

@@ -37,6 +37,7 @@ QCheckBox* check(QWidget* parent, const QString& name, const QString& caption, i
                  int h);
 QPushButton* button(QWidget* parent, const QString& name, const QString& caption, int x, int y,
                     int w, int h, bool enabled = true);
+// An editable list takes typed text as typed (TypedComboBox).
 QComboBox* list(QWidget* parent, const QString& name, const QStringList& items, bool editable,
                 int x, int y, int w, int h);
 

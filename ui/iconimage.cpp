@@ -29,11 +29,7 @@ QPixmap iconPixmap(const QByteArray& icoBytes, int size)
             bestDistance = distance;
         }
     }
-    if (best.isNull())
-        return {};
-    if (best.size() != QSize(size, size))
-        best = best.scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    return QPixmap::fromImage(best);
+    return best.isNull() ? QPixmap() : QPixmap::fromImage(best);
 }
 
 } // namespace morvane

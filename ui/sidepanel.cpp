@@ -3,6 +3,7 @@
 #include "ui/form.h"
 #include "ui/widgets/droptarget.h"
 #include "ui/widgets/scriptpane.h"
+#include "ui/widgets/tiledpicture.h"
 
 namespace morvane {
 
@@ -41,10 +42,9 @@ SidePanel buildSidePanel(QWidget* window)
     p.playerFrame = frame(window, QStringLiteral("分组框17"),
                           QStringLiteral("详细预览-拖放播放器图标至此也可"), 493, 490, 288, 56);
     p.playerDrop = new DropTarget(QStringLiteral("拖放对象6"), p.playerFrame);
-    p.playerIcon =
-        label(p.playerFrame, QStringLiteral("图片框播放器图标"), QString(), 128, 17, 32, 32);
+    p.playerIcon = place(new TiledPicture(QStringLiteral("图片框播放器图标"), p.playerFrame),
+                         QStringLiteral("图片框播放器图标"), 128, 17, 32, 32);
     p.playerIcon->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    p.playerIcon->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     p.playExternally = button(window, QStringLiteral("按钮详细预览播放"), QStringLiteral("播放"),
                               511, 506, 73, 32, false);
     p.choosePlayer = button(window, QStringLiteral("按钮设置播放器"), QStringLiteral("设置播放器"),

@@ -5,10 +5,8 @@
 
 namespace morvane {
 
-FrameRateBox::FrameRateBox(QWidget* parent) : QComboBox(parent)
+FrameRateBox::FrameRateBox(QWidget* parent) : TypedComboBox(parent)
 {
-    setEditable(true);
-    setInsertPolicy(QComboBox::NoInsert);
     connect(lineEdit(), &QLineEdit::textEdited, this, [this] { m_typed = true; });
     connect(this, &QComboBox::activated, this, [this] { m_typed = false; });
 }

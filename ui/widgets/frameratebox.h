@@ -1,12 +1,12 @@
 #pragma once
 
-#include <QComboBox>
+#include "ui/widgets/typedcombobox.h"
 
 namespace morvane {
 
 // The frame-rate box of the source settings: typing into it leaves no item selected, although a
 // QComboBox keeps its old index while the user types.
-class FrameRateBox : public QComboBox
+class FrameRateBox : public TypedComboBox
 {
     Q_OBJECT
 

@@ -4,6 +4,7 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QSignalBlocker>
+#include <limits>
 
 namespace morvane {
 namespace {
@@ -27,6 +28,8 @@ QString acceptedPart(InputMode mode, const QString& text)
 TextBox::TextBox(const QString& objectName, QWidget* parent) : QLineEdit(parent)
 {
     setObjectName(objectName);
+    // QLineEdit silently cuts every text at 32767 characters; a path or a fragment may be longer.
+    setMaxLength(std::numeric_limits<int>::max());
     connect(this, &QLineEdit::textChanged, this, &TextBox::changed);
 }
 

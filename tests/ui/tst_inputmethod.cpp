@@ -1,0 +1,98 @@
+#include "tests/ui/windowfixture.h"
+#include "ui/widgets/textbox.h"
+
+#include <QCheckBox>
+#include <QInputMethodEvent>
+#include <QTabWidget>
+#include <QTest>
+
+using namespace morvane;
+
+// Text that an input method commits into a number box passes the same filter as typed keys.
+class TestInputMethod : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void committedTextFiltered_data();
+    void committedTextFiltered();
+
+private:
+    std::unique_ptr<WindowFixture> f;
+};
+
+void TestInputMethod::init()
+{
+    f = std::make_unique<WindowFixture>();
+    f->window().show();
+    QVERIFY(QTest::qWaitForWindowActive(&f->window()));
+}
+
+void TestInputMethod::cleanup()
+{
+    f.reset();
+}
+
+void TestInputMethod::committedTextFiltered_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("groupSwitch");
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("committed");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("fragmentBox");
+    QTest::addColumn<QString>("fragment");
+    const auto row = [](const char* tag, int page, const char* groupSwitch, const char* box,
+                        const char* committed, const char* text, const char* fragmentBox,
+                        const char* fragment) {
+        QTest::newRow(tag) << page << QString::fromUtf8(groupSwitch) << QString::fromUtf8(box)
+                           << QString::fromUtf8(committed) << QString::fromUtf8(text)
+                           << QString::fromUtf8(fragmentBox) << QString::fromUtf8(fragment);
+    };
+    row("Tweak hue", 1, "选择框11", "编辑框52", "中5", "5", "编辑框56", "Tweak(5,1,0,1)");
+    row("Tweak contrast", 1, "选择框11", "编辑框55", "对比1.5度", "1.5", "编辑框56",
+        "Tweak(0,1,0,1.5)");
+    row("Tweak brightness, full-width digits", 1, "选择框11", "编辑框54", "-２0", "-0", "编辑框56",
+        "Tweak(0,1,-0,1)");
+    row("Tweak, nothing left", 1, "选择框11", "编辑框53", "中文", "", "编辑框56", "Tweak(0,,0,1)");
+    row("Levels gamma", 2, "选择框10", "编辑框47", "中5", "5", "编辑框51",
+        "Levels(0,5,255,0,255) ");
+    row("Levels output low", 2, "选择框10", "编辑框49", "减-3。", "-3", "编辑框51",
+        "Levels(0,1.4,255,-3,255) ");
+    row("Sharpen amount", 1, "选择框7", "编辑框30", "中0.5", "0.5", "编辑框31", " Sharpen(0.5)");
+}
+
+// The box's text is selected, as when the user starts over, then an input method shows its
+// pre-edit text and commits.
+void TestInputMethod::committedTextFiltered()
+{
+    QFETCH(int, page);
+    QFETCH(QString, groupSwitch);
+    QFETCH(QString, box);
+    QFETCH(QString, committed);
+    QFETCH(QString, text);
+    QFETCH(QString, fragmentBox);
+    QFETCH(QString, fragment);
+    f->find<QTabWidget>(QStringLiteral("高级选择夹1"))->setCurrentIndex(page);
+    auto* check = f->find<QCheckBox>(groupSwitch);
+    QTest::mouseClick(check, Qt::LeftButton, {}, QPoint(5, check->height() / 2));
+    QVERIFY(check->isChecked());
+    auto* input = f->find<TextBox>(box);
+    QVERIFY(!input->isReadOnly());
+    input->setFocus();
+    input->selectAll();
+
+    QInputMethodEvent preedit(QStringLiteral("zhong"), {});
+    QApplication::sendEvent(input, &preedit);
+    QInputMethodEvent commit;
+    commit.setCommitString(committed);
+    QApplication::sendEvent(input, &commit);
+    QCOMPARE(input->text(), text);
+    QCOMPARE(f->find<TextBox>(fragmentBox)->text(), fragment);
+}
+
+QTEST_MAIN(TestInputMethod)
+#include "tst_inputmethod.moc"
