@@ -3,6 +3,7 @@
 #include "files/settings.h"
 #include "tests/ui/iconfixture.h"
 #include "tests/ui/windowfixture.h"
+#include "ui/outsideprograms.h"
 
 #include <QDir>
 #include <QFile>
@@ -162,7 +163,7 @@ void TestPlayerIcon::newPlayersIconShownAtOnce()
     } else {
         choosePlayer(player);
     }
-    QCOMPARE(f->window().shared().playerPath, player);
+    QCOMPARE(f->window().outsidePrograms().playerPath(), player);
     const QString after = tilingMismatch(iconBox(), picture);
     QVERIFY2(after.isEmpty(), qPrintable(after));
 }
