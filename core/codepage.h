@@ -2,11 +2,25 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringView>
+#include <QtGlobal>
 
 namespace morvane {
 
-// Every file the program writes or reads holds GB18030 bytes: the same bytes as GBK for
-// Chinese text, and nothing is lost for the characters GBK lacks.
+// The code page of every text file the program writes: the preview script, scripts saved
+// elsewhere, the settings file. AviSynth hands the paths in a script to the file system as they
+// are, so a script must be in the code page the system names its files in: GB18030 on Windows
+// (the same bytes as GBK for Chinese text, and nothing is lost for the characters GBK lacks),
+// UTF-8 on Linux and macOS. In either, each lone surrogate is written as one "?".
+constexpr bool systemCodePageIsUtf8()
+{
+#ifdef Q_OS_WIN
+    return false;
+#else
+    return true;
+#endif
+}
+
 QByteArray toCodePage(const QString& text);
 QString fromCodePage(const QByteArray& bytes);
 
@@ -18,5 +32,10 @@ enum class Breaks { AsCharacters, AsCrLf };
 void appendCodePage(QStringView text, QByteArray& bytes, Breaks breaks = Breaks::AsCharacters);
 // How many bytes appendCodePage would append, without making them.
 qsizetype codePageLength(QStringView text, Breaks breaks = Breaks::AsCharacters);
+
+// GB18030 whatever the system's code page: reading numbers folds full-width forms on these bytes,
+// and settings files written by earlier versions hold them.
+QByteArray toGb18030(const QString& text);
+QString fromGb18030(const QByteArray& bytes);
 
 } // namespace morvane

@@ -6,11 +6,11 @@
 
 namespace morvane {
 
-// A text document's characters kept as the bytes its script file receives (GB18030, breaks as
-// "\r\n") and in step with each edit: the pane writes the whole script on every keystroke, and
-// encoding a megabyte script each time would cost more than writing it. An edit encodes only the
-// characters it brings. Marks every thousand characters or so tell where a character's bytes
-// begin, so an edit finds its place without counting from the start.
+// A text document's characters kept as the bytes its script file receives (the system's code
+// page, breaks as "\r\n") and in step with each edit: the pane writes the whole script on every
+// keystroke, and encoding a megabyte script each time would cost more than writing it. An edit
+// encodes only the characters it brings. Marks every thousand characters or so tell where a
+// character's bytes begin, so an edit finds its place without counting from the start.
 class EncodedScript
 {
 public:

@@ -4,11 +4,14 @@
 
 #include <optional>
 
-// The file is handled as raw GB18030 bytes, a line at a time, and a write splices the one line it
+// The file is handled as raw bytes, a line at a time, and a write splices the one line it
 // changes into the old bytes: every other byte of the file, garbage included, stays as it was.
-// "=", "\"", white space and the line end are never part of a multi-byte character, so they are
-// found with plain byte searches; "]" and ASCII letters can be the second byte of a Chinese
-// character, so those are looked at a whole character at a time.
+// Lines are written in the system's code page. Where that is UTF-8, the file may still be one an
+// earlier version wrote in GB18030: a name is found in either encoding, and a value or a section
+// line whose bytes are not valid UTF-8 is read as GB18030.
+// "=", "\"", white space and the line end are never part of a multi-byte character in either, so
+// they are found with plain byte searches. In GB18030 "]" and ASCII letters can be the second
+// byte of a Chinese character, so there those are looked at a whole character at a time.
 
 namespace morvane::ini {
 namespace {
@@ -16,8 +19,15 @@ namespace {
 // What the platform's read returns at most: its 10240-byte buffer less the terminating zero.
 constexpr qsizetype maxValueBytes = 10239;
 
+// Whether bytes of the file are in the system's code page as UTF-8 has it, rather than an
+// earlier version's GB18030.
+bool isUtf8(QByteArrayView bytes)
+{
+    return systemCodePageIsUtf8() && bytes.isValidUtf8();
+}
+
 // Length of the GB18030 character at `at`; a byte that starts no valid character stands alone.
-qsizetype charLength(QByteArrayView bytes, qsizetype at)
+qsizetype gbCharLength(QByteArrayView bytes, qsizetype at)
 {
     const auto lead = static_cast<uchar>(bytes[at]);
     const qsizetype left = bytes.size() - at;
@@ -31,22 +41,33 @@ qsizetype charLength(QByteArrayView bytes, qsizetype at)
     return 1;
 }
 
-qsizetype findChar(QByteArrayView bytes, char wanted, qsizetype from)
+qsizetype findGbChar(QByteArrayView bytes, char wanted, qsizetype from)
 {
-    for (qsizetype at = from; at < bytes.size(); at += charLength(bytes, at)) {
+    for (qsizetype at = from; at < bytes.size(); at += gbCharLength(bytes, at)) {
         if (bytes[at] == wanted)
             return at;
     }
     return -1;
 }
 
-QByteArrayView cutAtCharBoundary(QByteArrayView bytes, qsizetype limit)
+QByteArrayView cutGb18030(QByteArrayView bytes, qsizetype limit)
 {
     if (bytes.size() <= limit)
         return bytes;
     qsizetype end = 0;
-    while (end + charLength(bytes, end) <= limit)
-        end += charLength(bytes, end);
+    while (end + gbCharLength(bytes, end) <= limit)
+        end += gbCharLength(bytes, end);
+    return bytes.first(end);
+}
+
+// A UTF-8 character's later bytes are 10xxxxxx: the cut goes back to where one starts.
+QByteArrayView cutUtf8(QByteArrayView bytes, qsizetype limit)
+{
+    if (bytes.size() <= limit)
+        return bytes;
+    qsizetype end = limit;
+    while (end > 0 && (static_cast<uchar>(bytes[end]) & 0xC0) == 0x80)
+        --end;
     return bytes.first(end);
 }
 
@@ -55,20 +76,40 @@ char asciiLower(char c)
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-// `wanted` comes from the encoder, so its characters mark the boundaries: only where it has a
-// single-byte character may the stored name differ, and only in ASCII letter case.
-bool sameName(QByteArrayView stored, QByteArrayView wanted)
+// `wanted` comes from an encoder, so its characters mark the boundaries: only where it has a
+// single-byte character may the stored name differ, and only in ASCII letter case. In UTF-8 every
+// byte of a longer character is 0x80 or above, so its bytes can be taken one at a time.
+bool sameName(QByteArrayView stored, QByteArrayView wanted, bool wantedIsUtf8)
 {
     if (stored.size() != wanted.size())
         return false;
     for (qsizetype at = 0; at < wanted.size();) {
-        const qsizetype length = charLength(wanted, at);
+        const qsizetype length = wantedIsUtf8 ? 1 : gbCharLength(wanted, at);
         if (length == 1 ? asciiLower(stored[at]) != asciiLower(wanted[at])
                         : stored.sliced(at, length) != wanted.sliced(at, length))
             return false;
         at += length;
     }
     return true;
+}
+
+// A section or key name as the file may hold it.
+struct Name
+{
+    QByteArray own; // in the system's code page
+    QByteArray
+        gb18030; // as earlier versions wrote it; the same bytes where the system's is GB18030
+};
+
+Name encodedName(const QString& name)
+{
+    return {toCodePage(name).trimmed(), toGb18030(name).trimmed()};
+}
+
+bool isNamed(QByteArrayView stored, const Name& wanted)
+{
+    return sameName(stored, wanted.own, systemCodePageIsUtf8()) ||
+           sameName(stored, wanted.gb18030, false);
 }
 
 struct Line
@@ -107,7 +148,7 @@ Parsed parse(QByteArrayView bytes, const Line& line)
     if (text.isEmpty())
         return {};
     if (text.front() == '[') {
-        const qsizetype close = findChar(text, ']', 1);
+        const qsizetype close = isUtf8(text) ? text.indexOf(']', 1) : findGbChar(text, ']', 1);
         if (close > 0)
             return {Kind::Section, text.sliced(1, close - 1).trimmed(), {}};
     }
@@ -124,7 +165,7 @@ struct Found
     Line lastKey;                // a new key goes after it: the last key line, else the header
 };
 
-Found find(QByteArrayView bytes, QByteArrayView section, QByteArrayView key)
+Found find(QByteArrayView bytes, const Name& section, const Name& key)
 {
     Found found;
     for (qsizetype at = 0; at < bytes.size();) {
@@ -132,14 +173,14 @@ Found find(QByteArrayView bytes, QByteArrayView section, QByteArrayView key)
         at = line.end;
         const Parsed parsed = parse(bytes, line);
         if (!found.section) {
-            if (parsed.kind == Kind::Section && sameName(parsed.name, section)) {
+            if (parsed.kind == Kind::Section && isNamed(parsed.name, section)) {
                 found.section = line;
                 found.lastKey = line;
             }
         } else if (parsed.kind == Kind::Section) {
             break;
         } else if (parsed.kind == Kind::Key) {
-            if (sameName(parsed.name, key)) {
+            if (isNamed(parsed.name, key)) {
                 found.key = line;
                 break;
             }
@@ -147,11 +188,6 @@ Found find(QByteArrayView bytes, QByteArrayView section, QByteArrayView key)
         }
     }
     return found;
-}
-
-QByteArray encodedName(const QString& name)
-{
-    return toCodePage(name).trimmed();
 }
 
 QByteArrayView unquoted(QByteArrayView value)
@@ -182,7 +218,9 @@ QString value(QByteArrayView file, const QString& section, const QString& key)
     if (!found.key)
         return {};
     const QByteArrayView value = unquoted(parse(file, *found.key).value);
-    return fromCodePage(cutAtCharBoundary(value, maxValueBytes).toByteArray());
+    if (isUtf8(value))
+        return QString::fromUtf8(cutUtf8(value, maxValueBytes));
+    return fromGb18030(cutGb18030(value, maxValueBytes).toByteArray());
 }
 
 QByteArray withValue(QByteArray file, const QString& section, const QString& key,

@@ -222,7 +222,7 @@ std::string fixedText(const Rounded& rounded)
 
 double textToNumber(const QString& text)
 {
-    const std::string folded = foldFullWidth(toCodePage(text));
+    const std::string folded = foldFullWidth(toGb18030(text));
     Decimal number;
     if (!readDecimal(folded, number))
         return 0.0;

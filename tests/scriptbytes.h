@@ -17,4 +17,10 @@ inline QByteArray wholeScriptBytes(QString text)
     return toCodePage(text);
 }
 
+// Of a file's expected bytes, the form this system's files hold.
+inline QByteArray systemBytes(const QByteArray& gb18030, const QByteArray& utf8)
+{
+    return systemCodePageIsUtf8() ? utf8 : gb18030;
+}
+
 } // namespace morvane::test

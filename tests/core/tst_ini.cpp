@@ -2,15 +2,30 @@
 #include "core/ini.h"
 
 #include <QTest>
+#include <utility>
 
 using namespace morvane;
 
 namespace {
 
-QByteArray gb(const char* utf8)
+// As this system writes them.
+QByteArray encoded(const char* utf8)
 {
     return toCodePage(QString::fromUtf8(utf8));
 }
+
+// As earlier versions wrote them, and Windows still does.
+QByteArray gb(const char* utf8)
+{
+    return toGb18030(QString::fromUtf8(utf8));
+}
+
+// A settings file an earlier version wrote: "[播放器设置]", then "播放器地址=D:\播放器\mpc.exe", in
+// GB18030.
+const QByteArray earlierFile = QByteArray::fromHex("5bb2a5b7c5c6f7c9e8d6c35d0d0a"
+                                                   "b2a5b7c5c6f7b5d8d6b73d"
+                                                   "443a5cb2a5b7c5c6f75c6d70632e657865"
+                                                   "0d0a");
 
 const QByteArray oneMegabyte(1 << 20, 'a');
 
@@ -52,10 +67,10 @@ void TestIni::read_data()
     const char* address = "播放器地址";
     addRead("no file", QByteArray(), "", player, address);
     addRead("empty file", "", "", player, address);
-    addRead("no such section", gb("[其他]\r\n播放器地址=C:\\a.exe\r\n"), "", player, address);
-    addRead("no such key", gb("[播放器设置]\r\n别的=1\r\n"), "", player, address);
-    addRead("empty value", gb("[播放器设置]\r\n播放器地址=\r\n"), "", player, address);
-    addRead("value", gb("[播放器设置]\r\n播放器地址=D:\\播放器\\mpc.exe\r\n"),
+    addRead("no such section", encoded("[其他]\r\n播放器地址=C:\\a.exe\r\n"), "", player, address);
+    addRead("no such key", encoded("[播放器设置]\r\n别的=1\r\n"), "", player, address);
+    addRead("empty value", encoded("[播放器设置]\r\n播放器地址=\r\n"), "", player, address);
+    addRead("value", encoded("[播放器设置]\r\n播放器地址=D:\\播放器\\mpc.exe\r\n"),
             "D:\\播放器\\mpc.exe", player, address);
     addRead("names ignore ASCII case and outer spaces", "\t[ Player Set ] \nPlayer Path = x\n", "x",
             "player set", "PLAYER PATH");
@@ -76,20 +91,35 @@ void TestIni::read_data()
     addRead("no line end at all", QByteArray(1 << 20, '\x81'), "");
     addRead("1 MB line", "[s]\r\n" + oneMegabyte + "\r\nk=x\r\n", "x");
     addRead("1 MB of [ without ]", QByteArray(1 << 20, '[') + "\n[s]\nk=x", "x");
-    // The second byte of 慮 is "]", those of 丄 and 乤 differ only as "A" and "a" do.
+    // In GB18030 the second byte of 慮 is "]", those of 丄 and 乤 differ only as "A" and "a" do.
     addRead("a ] byte inside a section name", gb("[慮]\r\nk=x\r\n"), "x", "慮");
     addRead("letter bytes inside characters keep their case", gb("[s]\r\n丄=x\r\n"), "", "s", "乤");
+    addRead("a Chinese section name", encoded("[慮]\r\nk=x\r\n"), "x", "慮");
+    addRead("ASCII after a Chinese character ignores case", encoded("[s]\r\n中A=x\r\n"), "x", "s",
+            "中a");
+    addRead("an earlier version's GB18030 file", earlierFile, "D:\\播放器\\mpc.exe", player,
+            address);
+    addRead("earlier and present lines in one file",
+            gb("[播放器设置]\r\n") + encoded("播放器地址=D:\\新\r\n"), "D:\\新", player, address);
 
     const QByteArray cut(10239, 'a');
     QTest::newRow("huge value cut to 10239 bytes")
         << "[s]\r\nk=" + cut + QByteArray(2 << 20, 'b') + "\r\n"
         << "s"
         << "k" << QString::fromLatin1(cut);
-    QTest::newRow("exactly 10239 bytes") << "[s]\r\nk=" + cut.left(10237) + gb("中") << "s"
-                                         << "k" << QString::fromLatin1(cut.left(10237)) + u"中";
-    QTest::newRow("the cut never splits a character")
-        << "[s]\r\nk=" + cut.left(10238) + gb("中") << "s"
-        << "k" << QString::fromLatin1(cut.left(10238));
+    // A Chinese character at the end: inside the 10239 bytes, or cut off whole where it would
+    // reach past them; in the system's code page and in an earlier version's GB18030.
+    const std::pair<QString, QByteArray> forms[] = {{QString(), encoded("中")},
+                                                    {u" (GB18030)"_qs, gb("中")}};
+    for (const auto& [form, zhong] : forms) {
+        const qsizetype room = 10239 - zhong.size();
+        QTest::newRow(qPrintable(u"exactly 10239 bytes"_qs + form))
+            << "[s]\r\nk=" + cut.left(room) + zhong << "s"
+            << "k" << QString::fromLatin1(cut.left(room)) + u"中";
+        QTest::newRow(qPrintable(u"the cut never splits a character"_qs + form))
+            << "[s]\r\nk=" + cut.left(room + 1) + zhong << "s"
+            << "k" << QString::fromLatin1(cut.left(room + 1));
+    }
     QTest::newRow("quotes go before the cut") << "[s]\r\nk=\"" + cut + "\""
                                               << "s"
                                               << "k" << QString::fromLatin1(cut);
@@ -122,12 +152,18 @@ void TestIni::write_data()
     QTest::addColumn<QByteArray>("after");
 
     addWrite("creates the file", QByteArray(),
-             gb("[播放器设置]\r\n播放器地址=C:\\播放器\\p.exe\r\n"), "C:\\播放器\\p.exe",
+             encoded("[播放器设置]\r\n播放器地址=C:\\播放器\\p.exe\r\n"), "C:\\播放器\\p.exe",
              "播放器设置", "播放器地址");
-    addWrite("empty value", QByteArray(), gb("[播放器设置]\r\n播放器地址=\r\n"), "", "播放器设置",
+    addWrite("empty value", QByteArray(), encoded("[播放器设置]\r\n播放器地址=\r\n"), "",
+             "播放器设置", "播放器地址");
+    addWrite("replaces a Chinese key's value", encoded("[播放器设置]\r\n播放器地址=旧\r\n"),
+             encoded("[播放器设置]\r\n播放器地址=C:\\新.exe\r\n"), "C:\\新.exe", "播放器设置",
              "播放器地址");
-    addWrite("replaces a Chinese key's value", gb("[播放器设置]\r\n播放器地址=旧\r\n"),
-             gb("[播放器设置]\r\n播放器地址=C:\\新.exe\r\n"), "C:\\新.exe", "播放器设置",
+    addWrite("an earlier version's GB18030 file: the key's line in the system's code page",
+             earlierFile, gb("[播放器设置]\r\n") + encoded("播放器地址=C:\\新.exe\r\n"),
+             "C:\\新.exe", "播放器设置", "播放器地址");
+    addWrite("an earlier version's section gets the new key", gb("[播放器设置]\r\n别的=1\r\n"),
+             gb("[播放器设置]\r\n别的=1\r\n") + encoded("播放器地址=v\r\n"), "v", "播放器设置",
              "播放器地址");
     addWrite("empty file", "", "[s]\r\nk=v\r\n");
     addWrite("new section at the end", "[t]\r\na=1\r\n", "[t]\r\na=1\r\n[s]\r\nk=v\r\n");

@@ -33,6 +33,7 @@ class TstRestore : public QObject
 private slots:
     void restore_data();
     void restore();
+    void playerFromEarlierVersionsFile();
 };
 
 void TstRestore::restore_data()
@@ -112,6 +113,24 @@ void TstRestore::restore()
     QCOMPARE(result.playerPath, restored ? player : QString());
     QCOMPARE(result.playerIcon, restored && icon == u"file" ? iconBytes : QByteArray());
     QCOMPARE(contents(settingsFile), settings);
+}
+
+// An earlier version wrote the settings file in GB18030 on every system: where files are UTF-8 now,
+// the Chinese path it holds must still come back.
+void TstRestore::playerFromEarlierVersionsFile()
+{
+    QTemporaryDir program;
+    const QDir dir(program.path());
+    QVERIFY(dir.mkpath(QStringLiteral("播放 器")));
+    const QString player =
+        QDir::toNativeSeparators(dir.filePath(QStringLiteral("播放 器/播放.exe")));
+    QVERIFY(put(player, "MZ"));
+    const QByteArray settings = toGb18030(u"[播放器设置]\r\n播放器地址=" + player + u"\r\n");
+    QVERIFY(put(dir.filePath(QStringLiteral("配置.ini")), settings));
+
+    const StartupRestore result = restoreAtStartup(QDir::toNativeSeparators(program.path()));
+    QCOMPARE(result.playerPath, player);
+    QCOMPARE(contents(dir.filePath(QStringLiteral("配置.ini"))), settings);
 }
 
 QTEST_GUILESS_MAIN(TstRestore)

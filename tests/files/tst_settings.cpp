@@ -15,7 +15,8 @@ using morvane::test::setMode;
 
 namespace {
 
-QByteArray gb(const char* utf8)
+// As the settings file holds it on this system.
+QByteArray encoded(const char* utf8)
 {
     return toCodePage(QString::fromUtf8(utf8));
 }
@@ -208,7 +209,7 @@ void TstSettings::unwritable()
     QTemporaryDir root;
     const QString folder = root.filePath(QStringLiteral("program"));
     const QString file = folder + u"/配置.ini";
-    const QByteArray old = gb("[播放器设置]\r\n播放器地址=旧\r\n[其他]\r\na=1\r\n");
+    const QByteArray old = encoded("[播放器设置]\r\n播放器地址=旧\r\n[其他]\r\na=1\r\n");
     QVERIFY(QDir().mkdir(folder));
     QVERIFY(put(file, old));
     const auto unlock = [&] { return setMode(folder, 0755) && setMode(file, 0644); };
@@ -222,7 +223,7 @@ void TstSettings::unwritable()
     QVERIFY(unlock());
     QByteArray expected = old;
     if (written)
-        expected.replace(gb("播放器地址=旧"), gb("播放器地址=新"));
+        expected.replace(encoded("播放器地址=旧"), encoded("播放器地址=新"));
     QCOMPARE(contents(file), expected);
     QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList{QStringLiteral("配置.ini")});

@@ -1,5 +1,6 @@
 #include "files/textfile.h"
 #include "tests/files/unprivileged.h"
+#include "tests/scriptbytes.h"
 
 #include <QDir>
 #include <QFile>
@@ -78,8 +79,10 @@ void TstTextFile::bytes_data()
 
     QTest::newRow("empty text, zero bytes") << QString() << QByteArray("");
     QTest::newRow("line ends kept") << QStringLiteral("a\r\nb\nc") << QByteArray("a\r\nb\nc");
-    QTest::newRow("Chinese") << QStringLiteral("中文") << QByteArray("\xd6\xd0\xce\xc4");
-    QTest::newRow("beyond GBK") << QStringLiteral("¥") << QByteArray("\x81\x30\x84\x36");
+    QTest::newRow("Chinese") << QStringLiteral("中文")
+                             << test::systemBytes("\xd6\xd0\xce\xc4", "\xe4\xb8\xad\xe6\x96\x87");
+    QTest::newRow("beyond GBK") << QStringLiteral("¥")
+                                << test::systemBytes("\x81\x30\x84\x36", "\xc2\xa5");
 }
 
 // Over an older, longer file: what was there must go, and nothing may be added.

@@ -1,10 +1,10 @@
 // The settings file's rules, in memory: read, write one key, read back. Input: one byte choosing
-// the section and key names, then the value's GB18030 bytes up to the first NUL byte, then the
-// file's bytes; without a NUL byte there is no file at all.
+// the section and key names, then the value's bytes in the system's code page up to the first NUL
+// byte, then the file's bytes; without a NUL byte there is no file at all.
 //
 // The names come from a short list: the program's own, ASCII ones, and Chinese ones whose second
-// GB18030 byte is "]" or an ASCII letter, which a byte-wise reader would take apart. The file's
-// bytes are entirely free.
+// GB18030 byte is "]" or an ASCII letter, which a byte-wise reader of an earlier version's GB18030
+// file would take apart. The file's bytes are entirely free.
 #include "core/codepage.h"
 #include "core/ini.h"
 #include "files/playerfile.h"

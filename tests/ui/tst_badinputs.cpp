@@ -235,7 +235,7 @@ void TestBadInputs::oddPathsReachScriptVerbatim_data()
 }
 
 // Generating writes every path into the script as it stands, and the bytes hold every character:
-// GB18030 has them all.
+// GB18030 and UTF-8 have them all.
 void TestBadInputs::oddPathsReachScriptVerbatim()
 {
     QFETCH(QString, path);

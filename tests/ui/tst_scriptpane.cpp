@@ -1,4 +1,5 @@
 #include "core/codepage.h"
+#include "tests/scriptbytes.h"
 #include "tests/ui/diskfull.h"
 #include "tests/ui/windowfixture.h"
 #include "ui/editorwindow.h"
@@ -82,7 +83,9 @@ void TestScriptPane::typedLineBreaksReachFileAsCrLf()
     QTest::sendKeyEvent(QTest::Click, pane(), Qt::Key_unknown, QStringLiteral("中"),
                         Qt::NoModifier);
     QTest::keyClicks(pane(), "b");
-    QCOMPARE(fileBytes(f->previewPath()), toCodePage(QStringLiteral("a\r\n中b")));
+    QCOMPARE(fileBytes(f->previewPath()),
+             test::systemBytes("a\r\n" + QByteArray::fromHex("d6d0") + "b",
+                               "a\r\n" + QByteArray::fromHex("e4b8ad") + "b"));
     QCOMPARE(f->window().scriptText(), QStringLiteral("a\r\n中b"));
 }
 
