@@ -228,9 +228,10 @@ void TestRealEngine::picturesComeInOrderUprightAtTheClipsRate()
     QVERIFY2(shown <= due && shown >= due / 3,
              qPrintable(QStringLiteral("%1 frames shown of %2 due").arg(shown).arg(due)));
 
-    // The picture held is the frame its number says: its last three digits read as the engine
-    // draws that number on a first frame.
-    const QRect digits(600, 0, width - 600, 24);
+    // The picture held is the frame its number says: the last two digits of the topmost number
+    // read as the engine draws that number on a first frame. (Each `pixel` copies the whole
+    // picture, which costs milliseconds in a sanitizer build: the region is kept small.)
+    const QRect digits(width - 24, 2, 24, 19);
     const QStringList onScreen = colours(client, digits);
     PreviewClient reference(QStringLiteral(MORVANE_PREVIEW_PROGRAM));
     QVERIFY2(reference.open(colorBars(QStringLiteral("reference.avs"),
