@@ -1,0 +1,467 @@
+// The preview against the real AviSynth+: the real preview process, driven through PreviewClient,
+// loading the library MORVANE_REAL_AVISYNTH names (test.sh builds it with scripts/avisynthplus.sh
+// and sets it), with scripts of the engine's own filters only. docs/preview.md ("Against the real
+// engine") lists the cases; docs/realengine-notes.md has the answers they rest on.
+
+#include "core/codepage.h"
+#include "ui/previewclient.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QRect>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtEndian>
+#include <cmath>
+
+#if defined(Q_OS_UNIX)
+#include <signal.h>
+#endif
+
+using namespace morvane;
+using Mode = PreviewClient::Mode;
+
+class TestRealEngine : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void picturesComeInOrderUprightAtTheClipsRate();
+    void soundPlaysEverySampleOnceInOrder();
+    void failedOpenCarriesTheEnginesMessage_data();
+    void failedOpenCarriesTheEnginesMessage();
+    void brokenEngineLeavesTheNextOpenWorking_data();
+    void brokenEngineLeavesTheNextOpenWorking();
+    void importFromAChineseFolder();
+    void oddFilesMountOrFail_data();
+    void oddFilesMountOrFail();
+
+private:
+    QString write(const QString& name, const QByteArray& bytes);
+    // ColorBars at our odd width, with `extra` lines after it.
+    QString colorBars(const QString& name = QStringLiteral("colorbars.avs"),
+                      const QString& extra = {});
+
+    QTemporaryDir m_dir;
+};
+
+namespace {
+
+constexpr int fpsNumerator = 30000; // ColorBars' own rate, 29.97 frames a second
+constexpr int fpsDenominator = 1001;
+constexpr int sampleRate = 48000; // and its sound: stereo float
+constexpr int width = 636;        // not a multiple of 16: rows in memory are padded
+constexpr int height = 480;
+
+int frameOnScreen(PreviewClient& client)
+{
+    bool ok = false;
+    const int frame = client.request(QStringLiteral("frame")).toInt(&ok);
+    return ok ? frame : -2;
+}
+
+// The last frame that can have come due `nsecs` after a clock started at frame 0.
+qint64 framesIn(qint64 nsecs)
+{
+    return nsecs * fpsNumerator / (qint64(fpsDenominator) * 1000000000);
+}
+
+struct AudioState
+{
+    qint64 delivered = -1;
+    QString format;
+};
+
+AudioState audioState(PreviewClient& client)
+{
+    const QStringList parts = client.request(QStringLiteral("audio")).split(QLatin1Char(' '));
+    if (parts.size() != 4)
+        return {};
+    return {parts[0].toLongLong(), parts.mid(1).join(QLatin1Char(' '))};
+}
+
+// The colours over a rectangle of the picture on screen, row by row.
+QStringList colours(PreviewClient& client, const QRect& rect)
+{
+    QStringList result;
+    for (int y = rect.top(); y <= rect.bottom(); ++y) {
+        for (int x = rect.left(); x <= rect.right(); ++x)
+            result << client.request(QStringLiteral("pixel %1 %2").arg(x).arg(y));
+    }
+    return result;
+}
+
+// ColorBars' sound at sample `i`: left, a 440 Hz tone, eleven periods in every 1200 samples;
+// right, the same tone in the second half of every two seconds, silence in the first. A run of
+// samples skipped or played twice shifts the tone's phase, or, for a whole number of periods,
+// where the right channel starts or stops.
+float colorBarsSample(qint64 i, int channel)
+{
+    const auto tone = static_cast<float>(std::sin(2 * M_PI * 11.0 * double(i % 1200) / 1200));
+    if (channel == 0 || i % (2 * sampleRate) > sampleRate)
+        return tone;
+    return 0.0f;
+}
+
+// Points the preview processes started from now on somewhere else, and back at the end of scope.
+auto setEnvironment(const char* name, const QByteArray& value)
+{
+    const QByteArray before = qgetenv(name);
+    const bool was = qEnvironmentVariableIsSet(name);
+    qputenv(name, value);
+    return qScopeGuard([name, before, was] {
+        if (was)
+            qputenv(name, before);
+        else
+            qunsetenv(name);
+    });
+}
+
+} // namespace
+
+void TestRealEngine::initTestCase()
+{
+    const QString library = qEnvironmentVariable("MORVANE_REAL_AVISYNTH");
+    if (library.isEmpty())
+        QSKIP("MORVANE_REAL_AVISYNTH is not set, so the real AviSynth+ is not tried (test.sh "
+              "builds it with scripts/avisynthplus.sh and sets it to its libavisynth.so)");
+    if (!QFileInfo::exists(library))
+        QSKIP(qPrintable(QStringLiteral("MORVANE_REAL_AVISYNTH names %1, which does not exist, "
+                                        "so the real AviSynth+ is not tried")
+                             .arg(library)));
+    QVERIFY(m_dir.isValid());
+    qputenv("AVISYNTH_LIBRARY", QFile::encodeName(library));
+    // The engine autoloads plug-ins from the home folder and from LD_LIBRARY_PATH the first time
+    // a script names a function it lacks: only those built with it may answer here.
+    QVERIFY(QDir(m_dir.path()).mkdir(QStringLiteral("home")));
+    qputenv("HOME", QFile::encodeName(m_dir.filePath(QStringLiteral("home"))));
+    qunsetenv("LD_LIBRARY_PATH");
+    // Never a sound device: nothing is heard while the tests run, and the sound clock is known.
+    qputenv("MORVANE_PREVIEW_AUDIO",
+            "memory:" + QFile::encodeName(m_dir.filePath(QStringLiteral("heard.f32"))));
+}
+
+QString TestRealEngine::write(const QString& name, const QByteArray& bytes)
+{
+    QFile file(m_dir.filePath(name));
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        qFatal("cannot write the test script");
+    return file.fileName();
+}
+
+QString TestRealEngine::colorBars(const QString& name, const QString& extra)
+{
+    return write(name, QStringLiteral("ColorBars(width=%1, height=%2)\n%3\n")
+                           .arg(width)
+                           .arg(height)
+                           .arg(extra)
+                           .toUtf8());
+}
+
+void TestRealEngine::picturesComeInOrderUprightAtTheClipsRate()
+{
+    PreviewClient client(QStringLiteral(MORVANE_PREVIEW_PROGRAM));
+    QVERIFY2(
+        client.open(colorBars(QStringLiteral("numbered.avs"), QStringLiteral("ShowFrameNumber()"))),
+        qPrintable(client.lastError()));
+    QCOMPARE(client.mode(), Mode::Paused);
+    QCOMPARE(frameOnScreen(client), 0);
+
+    // ColorBars from the top: seven bars of 75 % grey, yellow, cyan, green, magenta, red, blue;
+    // at the bottom -I, 100 % white, +Q, black. The frame numbers run down the right edge, so
+    // the points keep away from it.
+    struct Point
+    {
+        int x;
+        int y;
+        const char* colour;
+    };
+    constexpr Point layout[] = {
+        {45, 0, "#b4b4b4"},   {136, 0, "#b4b410"},   {227, 0, "#10b4b4"},   {318, 0, "#10b410"},
+        {409, 0, "#b410b4"},  {500, 0, "#b41010"},   {590, 0, "#1010b4"},   {635, 0, "#1010b4"},
+        {30, 479, "#105a82"}, {170, 479, "#ebebeb"}, {270, 479, "#5c108f"}, {400, 479, "#101010"},
+    };
+    for (const Point& point : layout) {
+        QCOMPARE(client.request(QStringLiteral("pixel %1 %2").arg(point.x).arg(point.y)),
+                 QLatin1String(point.colour));
+    }
+    QCOMPARE(client.request(QStringLiteral("pixel %1 0").arg(width)),
+             QStringLiteral("error no such point on screen"));
+
+    // Two seconds of playing. The clock starts between sending `play` and its answer; a frame
+    // on screen can be no later than the clock allows at the moment its number comes back, and
+    // on a busy machine it may lag, but not by half.
+    QElapsedTimer sinceSent;
+    sinceSent.start();
+    QVERIFY(client.play());
+    const qint64 answered = sinceSent.nsecsElapsed();
+    int previous = 0;
+    qint64 asked = 0;
+    while (sinceSent.elapsed() < 2000) {
+        QTest::qWait(40);
+        asked = sinceSent.nsecsElapsed();
+        const int frame = frameOnScreen(client);
+        const qint64 latest = framesIn(sinceSent.nsecsElapsed());
+        QVERIFY2(frame >= previous && frame <= latest,
+                 qPrintable(QStringLiteral("frame %1 after %2, at most %3 due")
+                                .arg(frame)
+                                .arg(previous)
+                                .arg(latest)));
+        previous = frame;
+    }
+    const qint64 least = framesIn(asked - answered);
+    QVERIFY2(previous >= least / 2,
+             qPrintable(QStringLiteral("frame %1 of %2 due").arg(previous).arg(least)));
+
+    client.pause();
+    const int held = frameOnScreen(client);
+    QVERIFY(held >= previous);
+    const QStringList stats = client.request(QStringLiteral("stats")).split(QLatin1Char(' '));
+    QCOMPARE(stats.size(), 2);
+    const int shown = stats[0].toInt();
+    const int due = stats[1].toInt();
+    QVERIFY2(shown <= due && shown >= due / 3,
+             qPrintable(QStringLiteral("%1 frames shown of %2 due").arg(shown).arg(due)));
+
+    // The picture held is the frame its number says: the last two digits of the topmost number
+    // read as the engine draws that number on a first frame. (Each `pixel` copies the whole
+    // picture, which costs milliseconds in a sanitizer build: the region is kept small.)
+    const QRect digits(width - 24, 2, 24, 19);
+    const QStringList onScreen = colours(client, digits);
+    PreviewClient reference(QStringLiteral(MORVANE_PREVIEW_PROGRAM));
+    QVERIFY2(reference.open(colorBars(QStringLiteral("reference.avs"),
+                                      QStringLiteral("ShowFrameNumber(offset=%1)").arg(held))),
+             qPrintable(reference.lastError()));
+    QCOMPARE(onScreen, colours(reference, digits));
+}
+
+void TestRealEngine::soundPlaysEverySampleOnceInOrder()
+{
+    const QString heard = m_dir.filePath(QStringLiteral("colorbars.f32"));
+    const auto restore = setEnvironment("MORVANE_PREVIEW_AUDIO", "memory:" + heard.toUtf8());
+    PreviewClient client(QStringLiteral(MORVANE_PREVIEW_PROGRAM));
+    QVERIFY2(client.open(colorBars()), qPrintable(client.lastError()));
+    QCOMPARE(client.request(QStringLiteral("audio")), QStringLiteral("0 48000 2 f32"));
+
+    // Three stretches of playing, the pauses before and after the right channel starts at sample
+    // 48001 and before it stops at 96000, so that a skip or repeat at either resume shows.
+    qint64 leastNs = 0; // the clock ran at least from each play's answer to sending its pause,
+    qint64 mostNs = 0;  // at most from sending the play to the pause's answer
+    for (const int until : {15, 38, 62}) {
+        QElapsedTimer sinceSent;
+        sinceSent.start();
+        QVERIFY(client.play());
+        const qint64 answered = sinceSent.nsecsElapsed();
+        QTRY_VERIFY_WITH_TIMEOUT(frameOnScreen(client) >= until, 10000);
+        const qint64 asked = sinceSent.nsecsElapsed();
+        client.pause();
+        leastNs += asked - answered;
+        mostNs += sinceSent.nsecsElapsed();
+
+        const AudioState paused = audioState(client);
+        QCOMPARE(paused.format, QStringLiteral("48000 2 f32"));
+        const qint64 least = leastNs * sampleRate / 1000000000;
+        const qint64 most = mostNs * sampleRate / 1000000000;
+        QVERIFY2(paused.delivered >= least && paused.delivered <= most,
+                 qPrintable(QStringLiteral("%1 samples played, not within %2 .. %3")
+                                .arg(paused.delivered)
+                                .arg(least)
+                                .arg(most)));
+        // Held, the picture is the one the sound has reached, or the one before.
+        const qint64 reached =
+            paused.delivered * fpsNumerator / (qint64(sampleRate) * fpsDenominator);
+        const int held = frameOnScreen(client);
+        QVERIFY2(held <= reached && held >= reached - 1,
+                 qPrintable(QStringLiteral("frame %1, sound at %2").arg(held).arg(reached)));
+        QTest::qWait(200);
+        QCOMPARE(audioState(client).delivered, paused.delivered);
+        QCOMPARE(QFileInfo(heard).size(), paused.delivered * 2 * qint64(sizeof(float)));
+    }
+
+    // Every sample played is the clip's next one.
+    QFile file(heard);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    const qint64 samples = bytes.size() / 8;
+    QVERIFY(samples > 2 * sampleRate);
+    for (qint64 i = 0; i < samples; ++i) {
+        for (int c = 0; c < 2; ++c) {
+            const float value = qFromLittleEndian<float>(bytes.constData() + (i * 2 + c) * 4);
+            const float expected = colorBarsSample(i, c);
+            if (std::abs(value - expected) > 1e-6f)
+                QFAIL(qPrintable(QStringLiteral("sample %1, channel %2: %3, not %4")
+                                     .arg(i)
+                                     .arg(c)
+                                     .arg(value)
+                                     .arg(expected)));
+        }
+    }
+}
+
+void TestRealEngine::failedOpenCarriesTheEnginesMessage_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("end"); // %1 is the script's path
+
+    QTest::newRow("syntax error")
+        << "ColorBars(width=636, height=480)\nx = 1\ny = 2 + * 3\nShowFrameNumber()\n"
+        << "Script error: syntax error"
+        << " / (%1, line 3, column 9)";
+    QTest::newRow("no such filter")
+        << "ColorBars(width=636, height=480)\nx = 1\nUndefinedFilter()\n"
+        << "Script error: There is no function named 'UndefinedFilter'."
+        << " / (%1, line 3)";
+    QTest::newRow("missing plug-in file")
+        << "LoadPlugin(\"/nonexistent/x.so\")\nColorBars(width=636, height=480)\n"
+        << "Cannot load file '/nonexistent/x.so'. Reason: /nonexistent/x.so: "
+        << " / (%1, line 1)";
+    QTest::newRow("stray character") << "ColorBars(width=636, height=480)\n@\n"
+                                     << "unexpected character \"@\""
+                                     << " / (%1, line 2, column 0)";
+}
+
+void TestRealEngine::failedOpenCarriesTheEnginesMessage()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, start);
+    QFETCH(QString, end);
+    PreviewClient client(QStringLiteral(MORVANE_PREVIEW_PROGRAM));
+    QVERIFY(client.open(colorBars())); // open before: the failed open must close it
+    const qint64 process = client.processId();
+
+    const QString path = write(QStringLiteral("failing.avs"), text.toUtf8());
+    QVERIFY(!client.open(path));
+    const QString error = client.lastError();
+    QVERIFY2(error.startsWith(start) && error.endsWith(end.arg(path)), qPrintable(error));
+    QCOMPARE(client.mode(), Mode::None);
+    QCOMPARE(frameOnScreen(client), -1);
+    QCOMPARE(client.processId(), process); // an answer, not a crash
+}
+
+void TestRealEngine::brokenEngineLeavesTheNextOpenWorking_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<int>("leastMs");
+
+    // The stack overflows inside the engine and the process dies of SIGSEGV.
+    QTest::newRow("endless recursion") << "function f(n) { return f(n + 1) }\nf(0)\n"
+                                       << "the preview ended unexpectedly" << 0;
+    // The engine spins before the script gives a clip: open has no answer, and the client
+    // gives up after its limit of 10 s.
+    QTest::newRow("endless loop") << "x = 0\nwhile (true) { x = x + 1 }\nColorBars()\n"
+                                  << "the preview did not answer in time" << 10000;
+}
+
+void TestRealEngine::brokenEngineLeavesTheNextOpenWorking()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, error);
+    QFETCH(int, leastMs);
+    // A sanitizer's handler would report the engine's stack overflow as a fault of ours; the
+    // preview dies of the signal as it does in a release build.
+    const QByteArray sanitizer = qgetenv("ASAN_OPTIONS");
+    const auto restore = setEnvironment(
+        "ASAN_OPTIONS", sanitizer + (sanitizer.isEmpty() ? "" : ":") + "handle_segv=0");
+    PreviewClient client(QStringLiteral(MORVANE_PREVIEW_PROGRAM));
+    const QString good = colorBars();
+    QVERIFY(client.open(good));
+    const qint64 broken = client.processId();
+
+    QElapsedTimer timer;
+    timer.start();
+    QVERIFY(!client.open(write(QStringLiteral("broken.avs"), text.toUtf8())));
+    QCOMPARE(client.lastError(), error);
+    QVERIFY2(timer.elapsed() >= leastMs, qPrintable(QString::number(timer.elapsed())));
+    QCOMPARE(client.processId(), 0);
+#if defined(Q_OS_UNIX)
+    // Ended and reaped: a spinning engine left behind would hold a core for good.
+    QCOMPARE(::kill(static_cast<pid_t>(broken), 0), -1);
+#endif
+
+    QVERIFY2(client.open(good), qPrintable(client.lastError()));
+    QVERIFY(client.processId() != 0 && client.processId() != broken);
+    QCOMPARE(client.mode(), Mode::Paused);
+    QVERIFY(client.play());
+    QTRY_VERIFY(frameOnScreen(client) >= 3);
+}
+
+void TestRealEngine::importFromAChineseFolder()
+{
+    const QString folder = m_dir.filePath(QStringLiteral("中文目录"));
+    QVERIFY(QDir().mkpath(folder));
+    write(QStringLiteral("中文目录/inner.avs"), "ColorBars(width=636, height=480)\r\n");
+    const QString inner = folder + QStringLiteral("/inner.avs");
+    // Written as the program writes its scripts.
+    const QString outer = write(QStringLiteral("outer.avs"),
+                                toCodePage(QStringLiteral("Import(\"%1\")\r\n").arg(inner)));
+
+    PreviewClient client(QStringLiteral(MORVANE_PREVIEW_PROGRAM));
+    const bool opened = client.open(outer);
+    // On Linux the engine hands a script's bytes to the file system as they are, and the file
+    // system's names are UTF-8.
+    if (toCodePage(inner) != QFile::encodeName(inner)) {
+        QVERIFY2(opened || client.lastError().startsWith(QLatin1String("Import: couldn't open")),
+                 qPrintable(client.lastError()));
+        QEXPECT_FAIL("",
+                     "scripts are written in GB18030, whose bytes for the folder's name are not "
+                     "the UTF-8 name the file system has: Import: couldn't open",
+                     Abort);
+    }
+    QVERIFY2(opened, qPrintable(client.lastError()));
+    QCOMPARE(client.request(QStringLiteral("pixel 136 0")), QStringLiteral("#b4b410"));
+    QVERIFY(client.play());
+    QTRY_VERIFY(frameOnScreen(client) >= 3);
+}
+
+void TestRealEngine::oddFilesMountOrFail_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("error"); // empty: the script mounts
+
+    QByteArray noise(4096, Qt::Uninitialized);
+    QRandomGenerator(1).fillRange(reinterpret_cast<quint32*>(noise.data()), noise.size() / 4);
+    // 10 MB of statements with long comments, then the clip.
+    QByteArray large;
+    const QByteArray line = "x = 1 # " + QByteArray(90, 'x') + '\n';
+    while (large.size() < 10 * 1024 * 1024)
+        large += line;
+    large += "ColorBars(width=636, height=480)\n";
+
+    QTest::newRow("empty") << QByteArray() << "Import gave no clip";
+    // A stray character first in the file: the engine names no place then.
+    QTest::newRow("random bytes") << noise << "unexpected character \"";
+    QTest::newRow("10 MB") << large << QString();
+}
+
+void TestRealEngine::oddFilesMountOrFail()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, error);
+    PreviewClient client(QStringLiteral(MORVANE_PREVIEW_PROGRAM));
+    QVERIFY(client.open(colorBars()));
+    const qint64 process = client.processId();
+
+    const QString path = write(QStringLiteral("odd.avs"), bytes);
+    if (error.isEmpty()) {
+        QVERIFY2(client.open(path), qPrintable(client.lastError()));
+        QCOMPARE(client.request(QStringLiteral("pixel 136 0")), QStringLiteral("#b4b410"));
+    } else {
+        QVERIFY(!client.open(path));
+        QVERIFY2(client.lastError().startsWith(error), qPrintable(client.lastError()));
+        QCOMPARE(client.mode(), Mode::None);
+    }
+    // The same process goes on serving.
+    QCOMPARE(client.processId(), process);
+    QVERIFY(client.open(colorBars()));
+    QCOMPARE(client.mode(), Mode::Paused);
+}
+
+QTEST_MAIN(TestRealEngine)
+#include "tst_realengine.moc"
