@@ -1,3 +1,4 @@
+#include "tests/ui/controls.h"
 #include "tunes/tuneplayer.h"
 #include "ui/aboutpage.h"
 #include "ui/helppage.h"
@@ -19,6 +20,7 @@
 #include <memory>
 
 using namespace morvane;
+namespace controls = morvane::test::controls;
 
 namespace {
 
@@ -187,11 +189,11 @@ void TestInfoPages::linksOpenTheirAddresses_data()
     QTest::addColumn<QString>("address");
 
     QTest::newRow("check for updates")
-        << QStringLiteral("超级链接框3") << QStringLiteral("检查更新")
+        << controls::checkUpdates << QStringLiteral("检查更新")
         << QStringLiteral("https://github.com/morvane/morvane/releases");
-    QTest::newRow("blog") << QStringLiteral("超级链接框2") << QStringLiteral("百度博客")
+    QTest::newRow("blog") << controls::blog << QStringLiteral("百度博客")
                           << QStringLiteral("https://github.com/morvane/morvane/wiki");
-    QTest::newRow("donate") << QStringLiteral("超级链接框1") << QStringLiteral("捐助作者")
+    QTest::newRow("donate") << controls::donate << QStringLiteral("捐助作者")
                             << QStringLiteral("https://github.com/sponsors/morvane");
 }
 
