@@ -6,9 +6,10 @@
 #include "files/playerfile.h"
 #include "files/programfolder.h"
 #include "files/settings.h"
-#include "tests/nobody.h"
+#include "tests/support/diskfull.h"
+#include "tests/support/filebytes.h"
+#include "tests/support/nobody.h"
 #include "tests/ui/controls.h"
-#include "tests/ui/diskfull.h"
 #include "tests/ui/windowfixture.h"
 #include "ui/optiongroups.h"
 #include "ui/outsideprograms.h"
@@ -37,6 +38,9 @@
 
 using namespace morvane;
 namespace controls = morvane::test::controls;
+using morvane::test::DiskFullAfter;
+using morvane::test::fileBytes;
+using morvane::test::putFile;
 using morvane::test::setMode;
 
 namespace {
@@ -44,12 +48,6 @@ namespace {
 const QString previewFailure =
     QStringLiteral("生产AVS成功，但写出失败，检查 临时文件 这个文件夹是否存在，并可写入数据");
 const QString playFailure = QStringLiteral("播放失败 播放器地址 和 预览用.avs 无误？……");
-
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
 
 // --- Cases run as the user nobody ---------------------------------------------------------------
 //
@@ -374,7 +372,7 @@ void TestBadInputs::readOnlyTempFolder()
 #endif
     const QString folder = f->folder();
     const QString preview = f->previewPath();
-    QVERIFY(writeFile(preview, "Version()\r\n"));
+    QVERIFY(putFile(preview, "Version()\r\n"));
     // Read-only to everyone, the owner too: the child runs as nobody under root, else as us.
     const QStringList folders{folder, folder + QStringLiteral("/临时文件")};
     for (const QString& path : folders)
@@ -430,7 +428,7 @@ void TestBadInputs::garbageSettingsFile()
     QRandomGenerator random(20240611);
     QByteArray garbage(4096, Qt::Uninitialized);
     random.fillRange(reinterpret_cast<quint32*>(garbage.data()), garbage.size() / 4);
-    QVERIFY(writeFile(settingsFile(), garbage));
+    QVERIFY(putFile(settingsFile(), garbage));
 
     QCOMPARE(f->window().outsidePrograms().playerPath(), QString());
     const QString player = f->folder() + QStringLiteral("/player");
@@ -454,7 +452,7 @@ void TestBadInputs::fullDiskKeepsSettings()
     QVERIFY(writeFakeProgram(player, m_args));
     const QString other =
         QStringLiteral("[其他]\r\n") + QString(6000, u'x') + QStringLiteral("\r\n");
-    QVERIFY(writeFile(settingsFile(), toCodePage(other)));
+    QVERIFY(putFile(settingsFile(), toCodePage(other)));
     QVERIFY(writeSetting(settingsFile(), playerSection, playerKey, earlier));
     const QByteArray settings = fileBytes(settingsFile());
     f->window();
@@ -474,7 +472,7 @@ void TestBadInputs::fullDiskKeepsSettings()
 void TestBadInputs::fullDiskKeepsSavedScript()
 {
     const QString target = f->folder() + QStringLiteral("/saved.AVS");
-    QVERIFY(writeFile(target, "Version()\r\n"));
+    QVERIFY(putFile(target, "Version()\r\n"));
     click(controls::generate);
     QVERIFY(toCodePage(pane()->text()).size() < 4096);
     {
@@ -565,9 +563,9 @@ void TestBadInputs::hostilePlayerFile_data()
 void TestBadInputs::hostilePlayerFile()
 {
     QFETCH(QByteArray, bytes);
-    QVERIFY(writeFile(iconFile(), redIcon()));
+    QVERIFY(putFile(iconFile(), redIcon()));
     const QString player = f->folder() + QStringLiteral("/broken player.exe");
-    QVERIFY(writeFile(player, bytes));
+    QVERIFY(putFile(player, bytes));
     QVERIFY(QFile::setPermissions(player, QFile::permissions(player) | QFile::ExeOwner));
     f->answers << player;
     click(controls::choosePlayer);

@@ -1,3 +1,4 @@
+#include "tests/support/filebytes.h"
 #include "tests/ui/controls.h"
 #include "tunes/tuneplayer.h"
 #include "ui/aboutpage.h"
@@ -10,7 +11,6 @@
 #include "ui/widgets/tabpage.h"
 #include "ui/widgets/textbox.h"
 
-#include <QFile>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QTabWidget>
@@ -20,6 +20,7 @@
 #include <memory>
 
 using namespace morvane;
+using morvane::test::fileBytesOrEmpty;
 namespace controls = morvane::test::controls;
 
 namespace {
@@ -68,12 +69,6 @@ struct Pages
     HelpPage help;
     AboutPage about;
 };
-
-QByteArray resource(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 } // namespace
 
@@ -144,7 +139,7 @@ void TestInfoPages::pictureFollowsPage()
 
 void TestInfoPages::songPlaysAndStops()
 {
-    const QByteArray song = resource(QStringLiteral(":/tunes/song.mid"));
+    const QByteArray song = fileBytesOrEmpty(QStringLiteral(":/tunes/song.mid"));
     QVERIFY(song.startsWith("MThd"));
     Pages pages;
     pages.tabs->setCurrentIndex(4);
@@ -264,7 +259,7 @@ void TestInfoPages::iconImages()
 
     // The ICO directory: a 6-byte header, then a 16-byte entry for each image, which points at
     // the image's own bitmap header.
-    const QByteArray ico = resource(QStringLiteral(":/icons/morvane.ico"));
+    const QByteArray ico = fileBytesOrEmpty(QStringLiteral(":/icons/morvane.ico"));
     const auto* bytes = reinterpret_cast<const uchar*>(ico.constData());
     QVERIFY(ico.size() >= 6 + 3 * 16);
     QCOMPARE(qFromLittleEndian<quint16>(bytes + 2), quint16(1)); // an icon, not a cursor

@@ -3,6 +3,7 @@
 #include "files/playerfile.h"
 #include "files/programfolder.h"
 #include "files/settings.h"
+#include "tests/support/filebytes.h"
 #include "tests/ui/controls.h"
 #include "tests/ui/windowfixture.h"
 #include "ui/optiongroups.h"
@@ -25,6 +26,7 @@
 
 using namespace morvane;
 namespace controls = morvane::test::controls;
+using morvane::test::fileBytes;
 
 namespace {
 

@@ -1,6 +1,7 @@
 #include "core/codepage.h"
+#include "tests/support/diskfull.h"
+#include "tests/support/filebytes.h"
 #include "tests/ui/controls.h"
-#include "tests/ui/diskfull.h"
 #include "tests/ui/windowfixture.h"
 #include "ui/editorwindow.h"
 #include "ui/widgets/scriptpane.h"
@@ -13,6 +14,8 @@
 
 using namespace morvane;
 namespace controls = morvane::test::controls;
+using morvane::test::DiskFullAfter;
+using morvane::test::fileBytes;
 
 namespace {
 
