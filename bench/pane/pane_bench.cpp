@@ -8,6 +8,7 @@
 // it is written again, and the figures say more about which file waited longer than about the
 // keystroke.
 #include "core/codepage.h"
+#include "tests/ui/controls.h"
 #include "tunes/tuneplayer.h"
 #include "ui/editorwindow.h"
 #include "ui/mainwindow.h"
@@ -25,6 +26,8 @@
 #include <cstring>
 #include <memory>
 #include <vector>
+
+namespace controls = morvane::test::controls;
 
 namespace {
 
@@ -84,13 +87,13 @@ int main(int argc, char* argv[])
     services.drawTune = [] { return 0; };
     morvane::MainWindow window(services);
     window.show();
-    auto* box = window.findChild<morvane::ScriptPane*>(QStringLiteral("超级编辑框1"));
+    auto* box = window.findChild<morvane::ScriptPane*>(controls::scriptPane);
     // Shown rather than run modally, so that this loop keeps going while it is open.
     std::unique_ptr<morvane::EditorWindow> editor;
     if (inEditor) {
         editor = std::make_unique<morvane::EditorWindow>(window.services(), QString(), &window);
         editor->show();
-        box = editor->findChild<morvane::ScriptPane*>(QStringLiteral("编辑框1"));
+        box = editor->findChild<morvane::ScriptPane*>(controls::editorBox);
     }
     const QString preview = folder.filePath(QStringLiteral("临时文件/预览用.AVS"));
     const QString bare = folder.filePath(QStringLiteral("临时文件/bare.AVS"));

@@ -1,5 +1,5 @@
 #include "core/codepage.h"
-#include "tests/scriptbytes.h"
+#include "tests/support/scriptbytes.h"
 
 #include <QRandomGenerator>
 #include <QStringEncoder>

@@ -1,6 +1,6 @@
 #include "core/codepage.h"
 #include "core/encodedscript.h"
-#include "tests/scriptbytes.h"
+#include "tests/support/scriptbytes.h"
 
 #include <QRandomGenerator>
 #include <QTest>

@@ -1,4 +1,5 @@
 #include "files/iconextract.h"
+#include "tests/support/filebytes.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,6 +10,8 @@
 #include <vector>
 
 using namespace morvane;
+using morvane::test::fileBytesOrEmpty;
+using morvane::test::putFile;
 
 namespace {
 
@@ -308,18 +311,6 @@ const QByteArray kUnusualIcoWritten = QByteArray::fromHex("000001000200"
                                                           "10100000010004000300000026000000"
                                                           "20200000010020000500000029000000") +
                                       "ABC" + QByteArray("\x89PNG!", 5);
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeAll(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
 
 // Where Windows keeps its own programs: the real folder on Windows; elsewhere wine's, when a wine
 // prefix is there (WINEPREFIX, or the default one).
@@ -719,11 +710,11 @@ void TestIconExtract::malformedGivesNoIcon()
     const QString sourcePath = folder.filePath(name);
     const QString oldTarget = folder.filePath(u"old.ico"_qs);
     const QString newTarget = folder.filePath(u"new.ico"_qs);
-    QVERIFY(writeAll(sourcePath, source));
-    QVERIFY(writeAll(oldTarget, "old icon"));
+    QVERIFY(putFile(sourcePath, source));
+    QVERIFY(putFile(oldTarget, "old icon"));
     QVERIFY(!extractIconToFile(sourcePath, oldTarget));
     QVERIFY(!extractIconToFile(sourcePath, newTarget));
-    QCOMPARE(readAll(oldTarget), QByteArray("old icon"));
+    QCOMPARE(fileBytesOrEmpty(oldTarget), QByteArray("old icon"));
     QVERIFY(!QFile::exists(newTarget));
 }
 
@@ -767,12 +758,12 @@ void TestIconExtract::writesTarget()
     const QString source = folder.filePath(u"Player.EXE"_qs);
     const QString target = folder.filePath(u"player.ico"_qs);
     const QByteArray pe = simplePe().bytes;
-    QVERIFY(writeAll(source, pe));
-    QVERIFY(writeAll(target, QByteArray(5000, 'o'))); // an older, longer icon is replaced whole
+    QVERIFY(putFile(source, pe));
+    QVERIFY(putFile(target, QByteArray(5000, 'o'))); // an older, longer icon is replaced whole
 
     QVERIFY(extractIconToFile(source, target));
-    QCOMPARE(readAll(target), extractIcon(pe, source));
-    QVERIFY(!readAll(target).isEmpty());
+    QCOMPARE(fileBytesOrEmpty(target), extractIcon(pe, source));
+    QVERIFY(!fileBytesOrEmpty(target).isEmpty());
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files).size(), 2); // no temporary file left
 }
 
@@ -791,7 +782,7 @@ void TestIconExtract::unwritableTargetGivesFalse()
     QVERIFY(folder.isValid());
     QVERIFY(QDir(folder.path()).mkdir(u"a folder"_qs));
     const QString source = folder.filePath(u"x.exe"_qs);
-    QVERIFY(writeAll(source, simplePe().bytes));
+    QVERIFY(putFile(source, simplePe().bytes));
 
     QVERIFY(!extractIconToFile(source, folder.filePath(target)));
     QVERIFY(QFileInfo(folder.filePath(u"a folder"_qs)).isDir());
@@ -817,7 +808,7 @@ void TestIconExtract::windowsOwnPrograms()
     if (!QFileInfo(source).isFile())
         QSKIP(qPrintable(u"no "_qs + QDir::toNativeSeparators(source) + u" on this machine"_qs));
 
-    const QByteArray icon = extractIcon(readAll(source), source);
+    const QByteArray icon = extractIcon(fileBytesOrEmpty(source), source);
     QVERIFY2(!icon.isEmpty(), "no icon found");
     QVERIFY2(icoProblem(icon).isEmpty(), qPrintable(icoProblem(icon)));
     QCOMPARE(extractIcon(icon, u"x.ico"_qs), icon);
@@ -826,7 +817,7 @@ void TestIconExtract::windowsOwnPrograms()
     QVERIFY(folder.isValid());
     const QString target = folder.filePath(u"播放器图标.ico"_qs);
     QVERIFY(extractIconToFile(source, target));
-    QCOMPARE(readAll(target), icon);
+    QCOMPARE(fileBytesOrEmpty(target), icon);
 }
 
 QTEST_GUILESS_MAIN(TestIconExtract)

@@ -1,26 +1,16 @@
 #include "core/codepage.h"
 #include "files/restore.h"
+#include "tests/support/filebytes.h"
 
 #include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
 using namespace morvane;
+using morvane::test::fileBytesOrEmpty;
+using morvane::test::putFile;
 
 namespace {
-
-bool put(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-QByteArray contents(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 const QByteArray iconBytes("\x00\x00\x01\x00\x01\x00icon", 10);
 
@@ -75,14 +65,14 @@ void TstRestore::restore()
     QVERIFY(dir.mkpath(QStringLiteral("播放 器")));
     const QString playerFile =
         QDir::toNativeSeparators(dir.filePath(QStringLiteral("播放 器/播放.exe")));
-    QVERIFY(put(playerFile, "MZ"));
+    QVERIFY(putFile(playerFile, "MZ"));
 #ifdef Q_OS_UNIX
     // Only here can a name hold "*".
-    QVERIFY(put(dir.filePath(QStringLiteral("播放 器/player*")), "#!"));
+    QVERIFY(putFile(dir.filePath(QStringLiteral("播放 器/player*")), "#!"));
 #endif
     const QString iconPath = dir.filePath(QStringLiteral("临时文件/播放器图标.ico"));
     if (icon == u"file")
-        QVERIFY(put(iconPath, iconBytes));
+        QVERIFY(putFile(iconPath, iconBytes));
     else if (icon == u"folder")
         QVERIFY(dir.mkpath(iconPath));
 
@@ -100,7 +90,7 @@ void TstRestore::restore()
     const QString settingsFile = dir.filePath(QStringLiteral("配置.ini"));
     const QByteArray settings =
         toCodePage(u"[其他]\r\na=1\r\n[播放器设置]\r\n播放器地址=" + player + u"\r\n");
-    QVERIFY(put(settingsFile, settings));
+    QVERIFY(putFile(settingsFile, settings));
 
     const QString folder = QDir::toNativeSeparators(program.path());
     const StartupRestore result = restoreAtStartup(folder);
@@ -112,7 +102,7 @@ void TstRestore::restore()
 #endif
     QCOMPARE(result.playerPath, restored ? player : QString());
     QCOMPARE(result.playerIcon, restored && icon == u"file" ? iconBytes : QByteArray());
-    QCOMPARE(contents(settingsFile), settings);
+    QCOMPARE(fileBytesOrEmpty(settingsFile), settings);
 }
 
 // An earlier version wrote the settings file in GB18030 on every system: where files are UTF-8 now,
@@ -124,13 +114,13 @@ void TstRestore::playerFromEarlierVersionsFile()
     QVERIFY(dir.mkpath(QStringLiteral("播放 器")));
     const QString player =
         QDir::toNativeSeparators(dir.filePath(QStringLiteral("播放 器/播放.exe")));
-    QVERIFY(put(player, "MZ"));
+    QVERIFY(putFile(player, "MZ"));
     const QByteArray settings = toGb18030(u"[播放器设置]\r\n播放器地址=" + player + u"\r\n");
-    QVERIFY(put(dir.filePath(QStringLiteral("配置.ini")), settings));
+    QVERIFY(putFile(dir.filePath(QStringLiteral("配置.ini")), settings));
 
     const StartupRestore result = restoreAtStartup(QDir::toNativeSeparators(program.path()));
     QCOMPARE(result.playerPath, player);
-    QCOMPARE(contents(dir.filePath(QStringLiteral("配置.ini"))), settings);
+    QCOMPARE(fileBytesOrEmpty(dir.filePath(QStringLiteral("配置.ini"))), settings);
 }
 
 QTEST_GUILESS_MAIN(TstRestore)

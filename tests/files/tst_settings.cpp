@@ -2,15 +2,17 @@
 #include "files/playerfile.h"
 #include "files/programfolder.h"
 #include "files/settings.h"
-#include "tests/files/unprivileged.h"
+#include "tests/support/filebytes.h"
+#include "tests/support/unprivileged.h"
 
 #include <QDir>
-#include <QFile>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
 using namespace morvane;
+using morvane::test::fileBytes;
+using morvane::test::putFile;
 using morvane::test::setMode;
 
 namespace {
@@ -19,18 +21,6 @@ namespace {
 QByteArray encoded(const char* utf8)
 {
     return toCodePage(QString::fromUtf8(utf8));
-}
-
-bool put(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-QByteArray contents(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
 }
 
 } // namespace
@@ -74,10 +64,10 @@ void TstSettings::onDisk()
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("配置.ini"));
     if (!before.isNull())
-        QVERIFY(put(path, before));
+        QVERIFY(putFile(path, before));
     QCOMPARE(readSetting(path, QStringLiteral("s"), QStringLiteral("k")), read);
     QVERIFY(writeSetting(path, QStringLiteral("s"), QStringLiteral("k"), QStringLiteral("v")));
-    QCOMPARE(contents(path), after);
+    QCOMPARE(fileBytes(path), after);
     QCOMPARE(readSetting(path, QStringLiteral("s"), QStringLiteral("k")), u"v");
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList{QStringLiteral("配置.ini")});
@@ -119,11 +109,11 @@ void TstSettings::settingsFileSpelling()
     QFETCH(QString, expected);
 
     QTemporaryDir dir;
-    const auto fileBytes = [](const QString& name) {
+    const auto selfNaming = [](const QString& name) {
         return toCodePage(u"[播放器设置]\r\n播放器地址=" + name + u"\r\n");
     };
     for (const QString& name : onDisk)
-        QVERIFY(put(dir.filePath(name), fileBytes(name)));
+        QVERIFY(putFile(dir.filePath(name), selfNaming(name)));
 
     const QString file = paths::settings(dir.path());
     QCOMPARE(file, dir.path() + u'/' + expected);
@@ -134,7 +124,7 @@ void TstSettings::settingsFileSpelling()
     QCOMPARE(readSetting(dir.filePath(expected), playerSection, playerKey), u"written");
     for (const QString& name : onDisk) {
         if (name != expected)
-            QCOMPARE(contents(dir.filePath(name)), fileBytes(name));
+            QCOMPARE(fileBytes(dir.filePath(name)), selfNaming(name));
     }
     QStringList expectedEntries = onDisk;
     if (!expectedEntries.contains(expected))
@@ -163,8 +153,8 @@ void TstSettings::settingsFileIgnoresCase()
     QFETCH(QString, onDisk);
 
     QTemporaryDir dir;
-    QVERIFY(
-        put(dir.filePath(onDisk), toCodePage(u"[播放器设置]\r\n播放器地址=" + onDisk + u"\r\n")));
+    QVERIFY(putFile(dir.filePath(onDisk),
+                    toCodePage(u"[播放器设置]\r\n播放器地址=" + onDisk + u"\r\n")));
 
     const QString file = paths::settings(dir.path());
     QCOMPARE(file, dir.path() + u'\\' + u"配置.ini");
@@ -211,7 +201,7 @@ void TstSettings::unwritable()
     const QString file = folder + u"/配置.ini";
     const QByteArray old = encoded("[播放器设置]\r\n播放器地址=旧\r\n[其他]\r\na=1\r\n");
     QVERIFY(QDir().mkdir(folder));
-    QVERIFY(put(file, old));
+    QVERIFY(putFile(file, old));
     const auto unlock = [&] { return setMode(folder, 0755) && setMode(file, 0644); };
     const auto unlockOnExit = qScopeGuard(unlock);
     QVERIFY(setMode(root.path(), 0755) && setMode(file, fileMode) && setMode(folder, folderMode));
@@ -224,7 +214,7 @@ void TstSettings::unwritable()
     QByteArray expected = old;
     if (written)
         expected.replace(encoded("播放器地址=旧"), encoded("播放器地址=新"));
-    QCOMPARE(contents(file), expected);
+    QCOMPARE(fileBytes(file), expected);
     QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList{QStringLiteral("配置.ini")});
 }

@@ -1,6 +1,7 @@
 #include "files/textfile.h"
-#include "tests/files/unprivileged.h"
-#include "tests/scriptbytes.h"
+#include "tests/support/filebytes.h"
+#include "tests/support/scriptbytes.h"
+#include "tests/support/unprivileged.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,21 +14,11 @@
 #endif
 
 using namespace morvane;
+using morvane::test::fileBytes;
+using morvane::test::putFile;
 using morvane::test::setMode;
 
 namespace {
-
-bool put(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-QByteArray contents(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
 
 using Write = bool (*)(const QString&, const QString&);
 const QList<QPair<const char*, Write>> writers{{"writeTextFile", writeTextFile},
@@ -60,15 +51,15 @@ private:
 void TstTextFile::initTestCase()
 {
     const QDir dir(m_entries.path());
-    QVERIFY(put(dir.filePath(QStringLiteral("a.avs")), "a"));
-    QVERIFY(put(dir.filePath(QStringLiteral("影片.avs")), "b"));
-    QVERIFY(put(dir.filePath(QStringLiteral("[x].txt")), "c"));
+    QVERIFY(putFile(dir.filePath(QStringLiteral("a.avs")), "a"));
+    QVERIFY(putFile(dir.filePath(QStringLiteral("影片.avs")), "b"));
+    QVERIFY(putFile(dir.filePath(QStringLiteral("[x].txt")), "c"));
     QVERIFY(dir.mkpath(QStringLiteral("sub")));
-    QVERIFY(put(dir.filePath(QStringLiteral("sub/x.txt")), "d"));
+    QVERIFY(putFile(dir.filePath(QStringLiteral("sub/x.txt")), "d"));
 #ifdef Q_OS_UNIX
     QVERIFY(
         QFile::link(dir.filePath(QStringLiteral("nowhere")), dir.filePath(QStringLiteral("dead"))));
-    QVERIFY(put(dir.filePath(QStringLiteral("player*")), "e"));
+    QVERIFY(putFile(dir.filePath(QStringLiteral("player*")), "e"));
 #endif
 }
 
@@ -98,9 +89,9 @@ void TstTextFile::bytes()
     QTemporaryDir dir;
     for (const auto& [name, write] : writers) {
         const QString path = dir.filePath(QString::fromLatin1(name));
-        QVERIFY(put(path, oldBytes));
+        QVERIFY(putFile(path, oldBytes));
         QVERIFY2(write(path, text), name);
-        QCOMPARE(contents(path), expected);
+        QCOMPARE(fileBytes(path), expected);
         QCOMPARE(readFileBytes(path), expected);
     }
 }
@@ -157,7 +148,7 @@ void TstTextFile::unwritable()
     const QString folder = root.filePath(QStringLiteral("临时文件"));
     const QString file = folder + u"/预览用.AVS";
     QVERIFY(QDir().mkdir(folder));
-    QVERIFY(put(file, oldBytes));
+    QVERIFY(putFile(file, oldBytes));
     const auto unlock = [&] { return setMode(folder, 0755) && setMode(file, 0644); };
     const auto unlockOnExit = qScopeGuard(unlock);
     QVERIFY(setMode(root.path(), 0755) && setMode(file, fileMode) && setMode(folder, folderMode));
@@ -166,7 +157,7 @@ void TstTextFile::unwritable()
     MORVANE_COMPARE_UNPRIVILEGED(operation, written);
 
     QVERIFY(unlock());
-    QCOMPARE(contents(file), written ? QByteArray("new") : oldBytes);
+    QCOMPARE(fileBytes(file), written ? QByteArray("new") : oldBytes);
     QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList{QStringLiteral("预览用.AVS")});
 }

@@ -5,7 +5,7 @@
 #include "core/codepage.h"
 #include "core/encodedscript.h"
 #include "tests/fuzz/fuzzcheck.h"
-#include "tests/scriptbytes.h"
+#include "tests/support/scriptbytes.h"
 
 #include <QString>
 

@@ -1,12 +1,13 @@
+#include "tests/support/filebytes.h"
 #include "tests/tunes/smfbytes.h"
 #include "tunes/midifile.h"
 
-#include <QFile>
 #include <QTest>
 #include <cmath>
 #include <random>
 
 using namespace morvane;
+using morvane::test::fileBytesOrEmpty;
 
 namespace {
 
@@ -27,12 +28,6 @@ QString describe(const std::optional<std::vector<MidiEvent>>& events)
         parts.append(part);
     }
     return parts.join(QStringLiteral("; "));
-}
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 const QByteArray endOfTrack = "00 ff 2f 00";
@@ -149,7 +144,8 @@ void MidiFileTest::reads()
 
 void MidiFileTest::everyTruncationIsRefused()
 {
-    const QList<QByteArray> files{threeTracks(), readAll(QStringLiteral(":/tunes/song.mid"))};
+    const QList<QByteArray> files{threeTracks(),
+                                  fileBytesOrEmpty(QStringLiteral(":/tunes/song.mid"))};
     for (const QByteArray& file : files) {
         QVERIFY(readMidiFile(file));
         for (qsizetype length = 0; length < file.size(); ++length)
@@ -161,7 +157,7 @@ void MidiFileTest::everyTruncationIsRefused()
 // in time order.
 void MidiFileTest::damagedTunesNeverGiveImpossibleEvents()
 {
-    const QByteArray tune = readAll(QStringLiteral(":/tunes/song.mid"));
+    const QByteArray tune = fileBytesOrEmpty(QStringLiteral(":/tunes/song.mid"));
     QVERIFY(!tune.isEmpty());
     std::mt19937 random(20261212);
     std::uniform_int_distribution<qsizetype> position(0, tune.size() - 1);
@@ -206,7 +202,7 @@ void MidiFileTest::ourTunesLastAsWritten()
     QFETCH(int, bars);
     QFETCH(int, beatsPerMinute);
 
-    const auto events = readMidiFile(readAll(resource));
+    const auto events = readMidiFile(fileBytesOrEmpty(resource));
     QVERIFY(events);
     QVERIFY(events->size() > 400);
     QCOMPARE(events->front().microseconds, std::int64_t{0});

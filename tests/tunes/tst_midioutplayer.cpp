@@ -1,11 +1,11 @@
+#include "tests/support/filebytes.h"
+#include "tests/support/gate.h"
 #include "tests/tunes/smfbytes.h"
 #include "tunes/fluidtuneplayer.h"
 #include "tunes/midioutplayer.h"
 #include "ui/services.h"
 
 #include <QElapsedTimer>
-#include <QFile>
-#include <QSemaphore>
 #include <QTest>
 #include <algorithm>
 #include <chrono>
@@ -15,6 +15,8 @@
 #include <vector>
 
 using namespace morvane;
+using morvane::test::fileBytesOrEmpty;
+using morvane::test::Gate;
 using Clock = std::chrono::steady_clock;
 
 namespace {
@@ -120,12 +122,6 @@ QList<Call::Kind> kinds(const std::vector<Call>& calls)
             list.append(call.kind);
     }
     return list;
-}
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 constexpr int spacing = 20;     // ms between the messages of a test tune
@@ -239,21 +235,17 @@ void MidiOutPlayerTest::whatComesWhileOpeningWins()
 {
     QFETCH(QByteArray, then);
     QFETCH(int, sentOnChannel1);
-    QSemaphore opening;
-    QSemaphore goOn;
-    m_log->opening = [&] {
-        opening.release();
-        goOn.tryAcquire(1, generous);
-    };
+    Gate opening(generous);
+    m_log->opening = [&opening] { opening.pass(); };
     const auto player = makePlayer();
     player->play(tickTune(longTune, spacing, 0));
-    QVERIFY(opening.tryAcquire(1, generous)); // the worker opens the output for the first tune
+    QVERIFY(opening.arrived()); // the worker opens the output for the first tune
 
     if (then.isEmpty())
         player->stop();
     else
         player->play(then);
-    goOn.release(2); // the first tune is dropped; a second one goes through the same gate
+    opening.open(2); // the first tune is dropped; a second one goes through the same gate
 
     QTRY_VERIFY_WITH_TIMEOUT(!player->isPlaying(), generous);
     QTRY_COMPARE_WITH_TIMEOUT(m_log->count(Call::Open), m_log->count(Call::Close), generous);
@@ -266,7 +258,7 @@ void MidiOutPlayerTest::unplayableTuneIsSilent_data()
     QTest::addColumn<bool>("outputOpens");
     QTest::addColumn<int>("opensTried");
 
-    const QByteArray song = readAll(QStringLiteral(":/tunes/song.mid"));
+    const QByteArray song = fileBytesOrEmpty(QStringLiteral(":/tunes/song.mid"));
     QTest::newRow("output does not open") << song << false << 2;
     QTest::newRow("not MIDI") << QByteArray("RIFF....WAVEfmt ") << true << 0;
     QTest::newRow("header only") << song.left(14) << true << 0;
@@ -329,7 +321,8 @@ void MidiOutPlayerTest::windowsOwnOutput()
     if (device)
         probe->close();
     MidiOutTunePlayer player(windowsMidiOutput());
-    player.play(device ? tickTune(4, spacing, 0) : readAll(QStringLiteral(":/tunes/song.mid")));
+    player.play(device ? tickTune(4, spacing, 0)
+                       : fileBytesOrEmpty(QStringLiteral(":/tunes/song.mid")));
     QTRY_VERIFY_WITH_TIMEOUT(!player.isPlaying(), generous);
     if (!device)
         qInfo("no MIDI output here: the tune was silently not played");

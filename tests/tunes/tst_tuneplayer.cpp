@@ -1,10 +1,11 @@
+#include "tests/support/filebytes.h"
+#include "tests/support/gate.h"
 #include "tunes/fluidsynth.h"
 #include "tunes/fluidtuneplayer.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSemaphore>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
@@ -14,14 +15,10 @@
 #include <optional>
 
 using namespace morvane;
+using morvane::test::fileBytesOrEmpty;
+using morvane::test::Gate;
 
 namespace {
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 qint64 fileSize(const QString& path)
 {
@@ -228,7 +225,7 @@ struct Wave
 
 std::optional<Wave> readWave(const QString& path)
 {
-    const QByteArray data = readAll(path);
+    const QByteArray data = fileBytesOrEmpty(path);
     if (data.size() < 12 || !data.startsWith("RIFF") || data.mid(8, 4) != "WAVE")
         return std::nullopt;
     Wave wave;
@@ -355,7 +352,7 @@ void TunePlayerTest::tunesAreSingleTrackFiles()
     QFETCH(double, shortest);
     QFETCH(double, longest);
 
-    const MidiFacts facts = readMidi(readAll(resource));
+    const MidiFacts facts = readMidi(fileBytesOrEmpty(resource));
     QCOMPARE(facts.format, 0);
     QCOMPARE(facts.tracks, 1);
     QCOMPARE(facts.division, division);
@@ -381,7 +378,7 @@ void TunePlayerTest::renderedTuneIsAudible()
     QFETCH(QString, resource);
     const QString wav = path(QStringLiteral("rendered.wav"));
 
-    QVERIFY(renderTune(readAll(resource), wav, 4.0));
+    QVERIFY(renderTune(fileBytesOrEmpty(resource), wav, 4.0));
 
     const auto wave = readWave(wav);
     QVERIFY(wave);
@@ -420,7 +417,7 @@ void TunePlayerTest::renderWithoutMeansWritesNothing()
         options.soundFonts.append(path(font));
     options.library = library.isEmpty() ? QString() : path(library);
 
-    QVERIFY(!renderTune(readAll(song), path(output), 1.0, options));
+    QVERIFY(!renderTune(fileBytesOrEmpty(song), path(output), 1.0, options));
     QVERIFY(!QFile::exists(path(output)));
 }
 
@@ -432,7 +429,7 @@ void TunePlayerTest::renderFallsBackToNextSoundFont()
     FluidOptions options;
     options.soundFonts = QStringList{path(QStringLiteral("missing.sf2"))} + defaultSoundFonts();
 
-    QVERIFY(renderTune(readAll(song), wav, 2.0, options));
+    QVERIFY(renderTune(fileBytesOrEmpty(song), wav, 2.0, options));
     const auto wave = readWave(wav);
     QVERIFY(wave && wave->peak() > 2000);
 }
@@ -455,7 +452,7 @@ void TunePlayerTest::stopEndsPlayingTune()
     const QString wav = path(QStringLiteral("played.wav"));
     {
         FluidTunePlayer player(recordingTo(wav));
-        player.play(readAll(editorTune));
+        player.play(fileBytesOrEmpty(editorTune));
         QVERIFY(player.isPlaying());
         // Sound is being written: the tune plays.
         QTRY_VERIFY_WITH_TIMEOUT(fileSize(wav) > 44100 * 4 / 2, loadWait);
@@ -477,20 +474,16 @@ void TunePlayerTest::stopWhileLoadingMeansNeverStarting()
     if (!synthesizerHere())
         QSKIP(noSynthesizer);
     const QString wav = path(QStringLiteral("never.wav"));
-    QSemaphore loading;
-    QSemaphore goOn;
+    Gate loading(loadWait);
     FluidOptions options = recordingTo(wav);
-    options.loaded = [&] {
-        loading.release();
-        goOn.tryAcquire(1, loadWait);
-    };
+    options.loaded = [&loading] { loading.pass(); };
     FluidTunePlayer player(options);
 
-    player.play(readAll(song));
-    QVERIFY(loading.tryAcquire(1, loadWait)); // the worker has the tune and loads for it
+    player.play(fileBytesOrEmpty(song));
+    QVERIFY(loading.arrived()); // the worker has the tune and loads for it
     player.stop();
     QVERIFY(!player.isPlaying());
-    goOn.release();
+    loading.open();
 
     QTest::qWait(1000);
     QVERIFY(!player.isPlaying());
@@ -503,7 +496,7 @@ void TunePlayerTest::newTuneReplacesOld()
         QSKIP(noSynthesizer);
     const QString wav = path(QStringLiteral("replaced.wav"));
     FluidTunePlayer player(recordingTo(wav));
-    player.play(readAll(editorTune));
+    player.play(fileBytesOrEmpty(editorTune));
     QTRY_VERIFY_WITH_TIMEOUT(fileSize(wav) > 44100, loadWait);
 
     // The short tune takes over and ends on its own; had the long one gone on beside it, the
@@ -519,19 +512,15 @@ void TunePlayerTest::newTuneWhileLoadingIsTheOneThatPlays()
     if (!synthesizerHere())
         QSKIP(noSynthesizer);
     const QString wav = path(QStringLiteral("second.wav"));
-    QSemaphore loading;
-    QSemaphore goOn;
+    Gate loading(loadWait);
     FluidOptions options = recordingTo(wav);
-    options.loaded = [&] {
-        loading.release();
-        goOn.tryAcquire(1, loadWait);
-    };
+    options.loaded = [&loading] { loading.pass(); };
     FluidTunePlayer player(options);
-    player.play(readAll(editorTune));
-    QVERIFY(loading.tryAcquire(1, loadWait));
+    player.play(fileBytesOrEmpty(editorTune));
+    QVERIFY(loading.arrived());
 
-    player.play(readAll(song));
-    goOn.release(2); // the first tune is dropped, the second goes through the same gate
+    player.play(fileBytesOrEmpty(song));
+    loading.open(2); // the first tune is dropped, the second goes through the same gate
 
     QTRY_VERIFY_WITH_TIMEOUT(fileSize(wav) > 44100 * 2, loadWait);
     QVERIFY2(player.isPlaying(), "the dropped tune's end was taken for the new one's");
@@ -543,7 +532,7 @@ void TunePlayerTest::noNoteRingsIntoTheNextTune()
         QSKIP(noSynthesizer);
     const QString wav = path(QStringLiteral("next.wav"));
     FluidTunePlayer player(recordingTo(wav));
-    player.play(readAll(editorTune));
+    player.play(fileBytesOrEmpty(editorTune));
     QTRY_VERIFY_WITH_TIMEOUT(fileSize(wav) > 44100 * 4 * 2, loadWait); // well into the tune
     player.stop();
 
@@ -570,13 +559,13 @@ void TunePlayerTest::stopWhenNothingPlaysDoesNothing()
     player.play(tinyTune(200));
     QTRY_VERIFY_WITH_TIMEOUT(!player.isPlaying(), loadWait);
     QVERIFY(settles(wav));
-    const QByteArray recorded = readAll(wav);
+    const QByteArray recorded = fileBytesOrEmpty(wav);
     QVERIFY(!recorded.isEmpty());
 
     player.stop();
     QVERIFY(!player.isPlaying());
     QTest::qWait(500);
-    QCOMPARE(readAll(wav), recorded);
+    QCOMPARE(fileBytesOrEmpty(wav), recorded);
 }
 
 void TunePlayerTest::unplayableTuneIsSilent_data()
@@ -586,7 +575,7 @@ void TunePlayerTest::unplayableTuneIsSilent_data()
     QTest::addColumn<QString>("library");
     QTest::addColumn<QStringList>("drivers");
 
-    const QByteArray tune = readAll(song);
+    const QByteArray tune = fileBytesOrEmpty(song);
     const QStringList file{QStringLiteral("file")};
     QTest::newRow("no SoundFont") << tune << QStringList{QStringLiteral("/nowhere/gm.sf2")}
                                   << QString() << file;
@@ -630,7 +619,7 @@ void TunePlayerTest::noSoundCardMeansSilence()
     if (soundDeviceHere())
         QSKIP("this machine can play sound; the case is about one that cannot");
     FluidTunePlayer player;
-    player.play(readAll(song));
+    player.play(fileBytesOrEmpty(song));
     QTRY_VERIFY_WITH_TIMEOUT(!player.isPlaying(), loadWait);
     player.stop();
     QVERIFY(!player.isPlaying());

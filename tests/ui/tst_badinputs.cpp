@@ -6,8 +6,10 @@
 #include "files/playerfile.h"
 #include "files/programfolder.h"
 #include "files/settings.h"
-#include "tests/nobody.h"
-#include "tests/ui/diskfull.h"
+#include "tests/support/diskfull.h"
+#include "tests/support/filebytes.h"
+#include "tests/support/nobody.h"
+#include "tests/ui/controls.h"
 #include "tests/ui/windowfixture.h"
 #include "ui/optiongroups.h"
 #include "ui/outsideprograms.h"
@@ -35,6 +37,10 @@
 #endif
 
 using namespace morvane;
+namespace controls = morvane::test::controls;
+using morvane::test::DiskFullAfter;
+using morvane::test::fileBytes;
+using morvane::test::putFile;
 using morvane::test::setMode;
 
 namespace {
@@ -42,12 +48,6 @@ namespace {
 const QString previewFailure =
     QStringLiteral("生产AVS成功，但写出失败，检查 临时文件 这个文件夹是否存在，并可写入数据");
 const QString playFailure = QStringLiteral("播放失败 播放器地址 和 预览用.avs 无误？……");
-
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
 
 // --- Cases run as the user nobody ---------------------------------------------------------------
 //
@@ -63,7 +63,7 @@ QString messageLine(const RecordedMessage& m)
     return QStringLiteral("message\t%1\t%2").arg(int(m.icon)).arg(m.text);
 }
 
-void clickIn(WindowFixture& f, const char* name)
+void clickIn(WindowFixture& f, const QString& name)
 {
     QTest::mouseClick(f.find<QPushButton>(name), Qt::LeftButton);
 }
@@ -72,12 +72,12 @@ void clickIn(WindowFixture& f, const char* name)
 void readOnlyTempChild(WindowFixture& f)
 {
     f.answers << f.services.programFolder + QStringLiteral("/saved.AVS");
-    clickIn(f, "按钮1生成AVS");
-    auto* pane = f.find<ScriptPane>("超级编辑框1");
+    clickIn(f, controls::generate);
+    auto* pane = f.find<ScriptPane>(controls::scriptPane);
     pane->setFocus();
     pane->moveCursor(QTextCursor::End);
     QTest::keyClicks(pane, "#");
-    clickIn(f, "按钮6");
+    clickIn(f, controls::saveAs);
 }
 
 // The settings file is read-only to nobody; another player is chosen.
@@ -85,7 +85,7 @@ void readOnlySettingsChild(WindowFixture& f, const QString& newPlayer)
 {
     std::printf("restored\t%s\n", qUtf8Printable(f.window().outsidePrograms().playerPath()));
     f.answers << newPlayer;
-    clickIn(f, "按钮设置播放器");
+    clickIn(f, controls::choosePlayer);
     std::printf("player\t%s\n", qUtf8Printable(f.window().outsidePrograms().playerPath()));
 }
 
@@ -189,15 +189,15 @@ private slots:
     void storedPlayerIsFolder();
 
 private:
-    template <class T> T* find(const char* name) { return f->find<T>(QString::fromUtf8(name)); }
-    void click(const char* name) { QTest::mouseClick(find<QPushButton>(name), Qt::LeftButton); }
-    void tick(const char* name)
+    template <class T> T* find(const QString& name) { return f->find<T>(name); }
+    void click(const QString& name) { QTest::mouseClick(find<QPushButton>(name), Qt::LeftButton); }
+    void tick(const QString& name)
     {
         auto* box = find<QCheckBox>(name);
         QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(5, box->height() / 2));
         QVERIFY(box->isChecked());
     }
-    ScriptPane* pane() { return find<ScriptPane>("超级编辑框1"); }
+    ScriptPane* pane() { return find<ScriptPane>(controls::scriptPane); }
     QString settingsFile() const { return paths::settings(f->folder()); }
     QString iconFile() const { return f->folder() + QStringLiteral("/临时文件/播放器图标.ico"); }
 
@@ -243,13 +243,15 @@ void TestBadInputs::oddPathsReachScriptVerbatim()
     if (qstrcmp(QTest::currentDataTag(), "outside GBK") == 0 && !codePageBeyondGbk())
         QSKIP(noCodePageBeyondGbk);
     f->window();
-    tick("选择框4");
-    tick("选择框5");
-    for (const char* picker : {"按钮2", "按钮3", "按钮8", "按钮9", "按钮10"}) {
+    tick(controls::textSubSwitch);
+    tick(controls::vobSubSwitch);
+    for (const QString& picker :
+         {controls::chooseVideo, controls::textSub1Picker, controls::textSub2Picker,
+          controls::textSub3Picker, controls::vobSubPicker}) {
         f->answers << path;
         click(picker);
     }
-    click("按钮1生成AVS");
+    click(controls::generate);
 
     const QByteArray bytes = fileBytes(f->previewPath());
     QCOMPARE(bytes, toCodePage(pane()->text()));
@@ -293,16 +295,16 @@ void TestBadInputs::oddFolderAndPlayer()
     QVERIFY(writeFakeProgram(player, m_args));
     f->services.programFolder = folder;
     f->answers << player;
-    click("按钮设置播放器");
+    click(controls::choosePlayer);
     QCOMPARE(f->window().outsidePrograms().playerPath(), player);
 
-    click("按钮1生成AVS");
+    click(controls::generate);
     const QString script = fromCodePage(fileBytes(paths::previewScript(folder)));
     const QString plugins =
         f->folder() + pathSeparator() + inScript + pathSeparator() + "LP" + pathSeparator();
     QVERIFY(script.startsWith("LoadPlugin(\"" + plugins + "UnDot.dll\")\r\n"));
     QVERIFY(script.contains("LoadPlugin(\"" + plugins + "DGDecode.dll\")\r\n"));
-    click("按钮详细预览播放");
+    click(controls::playExternally);
     QTRY_COMPARE(argumentsWritten(m_args), QStringList{paths::previewScript(folder)});
     QVERIFY(f->messages.isEmpty());
 }
@@ -313,11 +315,12 @@ void TestBadInputs::overlongPlayerPath()
     const QString player = f->folder() + u'/' + QString(10000 - f->folder().size() - 1, u'p');
     QCOMPARE(player.size(), 10000);
     f->answers << player;
-    click("按钮设置播放器");
+    click(controls::choosePlayer);
     QCOMPARE(f->window().outsidePrograms().playerPath(), player);
     QCOMPARE(readSetting(settingsFile(), playerSection, playerKey), player);
-    click("按钮1生成AVS");
-    click("按钮详细预览播放"); // a player that is not there is not started, as after it was removed
+    click(controls::generate);
+    // A player that is not there is not started, as after it was removed.
+    click(controls::playExternally);
     QVERIFY(f->messages.isEmpty());
     QTest::qWait(100);
     QVERIFY(!QFile::exists(m_args));
@@ -346,7 +349,7 @@ void TestBadInputs::previewWriteRefused()
         limit.emplace(100);
         MORVANE_REQUIRE_DISK_FULL(*limit);
     }
-    click("按钮1生成AVS");
+    click(controls::generate);
     pane()->setFocus();
     pane()->moveCursor(QTextCursor::End);
     QTest::keyClicks(pane(), "#");
@@ -369,7 +372,7 @@ void TestBadInputs::readOnlyTempFolder()
 #endif
     const QString folder = f->folder();
     const QString preview = f->previewPath();
-    QVERIFY(writeFile(preview, "Version()\r\n"));
+    QVERIFY(putFile(preview, "Version()\r\n"));
     // Read-only to everyone, the owner too: the child runs as nobody under root, else as us.
     const QStringList folders{folder, folder + QStringLiteral("/临时文件")};
     for (const QString& path : folders)
@@ -425,13 +428,13 @@ void TestBadInputs::garbageSettingsFile()
     QRandomGenerator random(20240611);
     QByteArray garbage(4096, Qt::Uninitialized);
     random.fillRange(reinterpret_cast<quint32*>(garbage.data()), garbage.size() / 4);
-    QVERIFY(writeFile(settingsFile(), garbage));
+    QVERIFY(putFile(settingsFile(), garbage));
 
     QCOMPARE(f->window().outsidePrograms().playerPath(), QString());
     const QString player = f->folder() + QStringLiteral("/player");
     QVERIFY(writeFakeProgram(player, m_args));
     f->answers << player;
-    click("按钮设置播放器");
+    click(controls::choosePlayer);
     QVERIFY(f->messages.isEmpty());
     // The setting is added after the garbage, which stays byte for byte.
     QVERIFY(fileBytes(settingsFile()).startsWith(garbage));
@@ -449,7 +452,7 @@ void TestBadInputs::fullDiskKeepsSettings()
     QVERIFY(writeFakeProgram(player, m_args));
     const QString other =
         QStringLiteral("[其他]\r\n") + QString(6000, u'x') + QStringLiteral("\r\n");
-    QVERIFY(writeFile(settingsFile(), toCodePage(other)));
+    QVERIFY(putFile(settingsFile(), toCodePage(other)));
     QVERIFY(writeSetting(settingsFile(), playerSection, playerKey, earlier));
     const QByteArray settings = fileBytes(settingsFile());
     f->window();
@@ -457,7 +460,7 @@ void TestBadInputs::fullDiskKeepsSettings()
         DiskFullAfter limit(4096);
         MORVANE_REQUIRE_DISK_FULL(limit);
         f->answers << player;
-        click("按钮设置播放器");
+        click(controls::choosePlayer);
     }
     QCOMPARE(f->window().outsidePrograms().playerPath(), player);
     QCOMPARE(fileBytes(settingsFile()), settings);
@@ -469,14 +472,14 @@ void TestBadInputs::fullDiskKeepsSettings()
 void TestBadInputs::fullDiskKeepsSavedScript()
 {
     const QString target = f->folder() + QStringLiteral("/saved.AVS");
-    QVERIFY(writeFile(target, "Version()\r\n"));
-    click("按钮1生成AVS");
+    QVERIFY(putFile(target, "Version()\r\n"));
+    click(controls::generate);
     QVERIFY(toCodePage(pane()->text()).size() < 4096);
     {
         DiskFullAfter limit(100);
         MORVANE_REQUIRE_DISK_FULL(limit);
         f->answers << target;
-        click("按钮6");
+        click(controls::saveAs);
     }
     QCOMPARE(f->messages.size(), 1);
     QCOMPARE(f->messages[0].text, QStringLiteral("保存失败！"));
@@ -525,15 +528,15 @@ void TestBadInputs::hundredFilesDropped()
         QVERIFY(writeFakeProgram(files.last(), m_args));
     }
     f->window();
-    tick("选择框4");
-    QVERIFY(dropFiles(find<TextBox>("编辑框1"), files));
-    QVERIFY(dropFiles(find<TextBox>("编辑框2"), files));
-    QCOMPARE(find<TextBox>("编辑框1")->text(), joined);
+    tick(controls::textSubSwitch);
+    QVERIFY(dropFiles(find<TextBox>(controls::videoPath), files));
+    QVERIFY(dropFiles(find<TextBox>(controls::textSub1Path), files));
+    QCOMPARE(find<TextBox>(controls::videoPath)->text(), joined);
     QCOMPARE(f->window().textSubtitles().fragment(0), "TextSub(\"" + joined + "\")");
-    click("按钮1生成AVS");
+    click(controls::generate);
     QVERIFY(fromCodePage(fileBytes(f->previewPath())).contains("(\"" + joined + "\","));
 
-    QVERIFY(dropFiles(find<QGroupBox>("分组框17"), files));
+    QVERIFY(dropFiles(find<QGroupBox>(controls::playerFrame), files));
     QCOMPARE(f->messages.size(), 1);
     QCOMPARE(f->messages[0].text, QStringLiteral("不能为快捷方式等非EXE文件"));
     QCOMPARE(f->window().outsidePrograms().playerPath(), QString());
@@ -560,20 +563,20 @@ void TestBadInputs::hostilePlayerFile_data()
 void TestBadInputs::hostilePlayerFile()
 {
     QFETCH(QByteArray, bytes);
-    QVERIFY(writeFile(iconFile(), redIcon()));
+    QVERIFY(putFile(iconFile(), redIcon()));
     const QString player = f->folder() + QStringLiteral("/broken player.exe");
-    QVERIFY(writeFile(player, bytes));
+    QVERIFY(putFile(player, bytes));
     QVERIFY(QFile::setPermissions(player, QFile::permissions(player) | QFile::ExeOwner));
     f->answers << player;
-    click("按钮设置播放器");
+    click(controls::choosePlayer);
     QCOMPARE(f->window().outsidePrograms().playerPath(), player);
     QCOMPARE(readSetting(settingsFile(), playerSection, playerKey), player);
     QCOMPARE(fileBytes(iconFile()), redIcon());
-    QCOMPARE(find<QLabel>("图片框播放器图标")->pixmap().toImage().pixelColor(4, 4),
+    QCOMPARE(find<QLabel>(controls::playerIcon)->pixmap().toImage().pixelColor(4, 4),
              QColor(Qt::red));
 
-    click("按钮1生成AVS");
-    click("按钮详细预览播放");
+    click(controls::generate);
+    click(controls::playExternally);
     QCOMPARE(f->messages.size(), 1);
     QCOMPARE(f->messages[0].text, playFailure);
 }
@@ -585,8 +588,8 @@ void TestBadInputs::storedPlayerIsFolder()
     QVERIFY(QDir().mkdir(folder));
     QVERIFY(writeSetting(settingsFile(), playerSection, playerKey, folder));
     QCOMPARE(f->window().outsidePrograms().playerPath(), folder);
-    click("按钮1生成AVS");
-    click("按钮详细预览播放");
+    click(controls::generate);
+    click(controls::playExternally);
     QCOMPARE(f->messages.size(), 1);
     QCOMPARE(f->messages[0].text, playFailure);
     QCOMPARE(f->messages[0].icon, MessageIcon::None);

@@ -1,6 +1,7 @@
 // The quick-preview buttons on the real window, mounting through the real preview process and the
 // stand-in AviSynth library (its scripts are key=value lines; STANDIN_FAIL makes them fail).
 
+#include "tests/ui/controls.h"
 #include "tests/ui/windowfixture.h"
 #include "ui/builtinpreview.h"
 #include "ui/widgets/scriptpane.h"
@@ -15,6 +16,7 @@
 #endif
 
 using namespace morvane;
+namespace controls = morvane::test::controls;
 using Mode = PreviewClient::Mode;
 
 class TestBuiltInPreview : public QObject
@@ -33,8 +35,8 @@ private slots:
     void previewGoneWhileIdleMountsAgainAtOnce();
 
 private:
-    QPushButton* button(const char* name) { return f->find<QPushButton>(name); }
-    void press(const char* name) { QTest::mouseClick(button(name), Qt::LeftButton); }
+    QPushButton* button(const QString& name) { return f->find<QPushButton>(name); }
+    void press(const QString& name) { QTest::mouseClick(button(name), Qt::LeftButton); }
     PreviewClient& client() { return f->window().findChild<BuiltInPreview*>()->client(); }
     int frameOnScreen() { return client().request(QStringLiteral("frame")).toInt(); }
     QString window() { return client().request(QStringLiteral("window")); }
@@ -62,65 +64,65 @@ void TestBuiltInPreview::cleanup()
 
 void TestBuiltInPreview::buttonsFollowGenerateMountAndEdits()
 {
-    QVERIFY(!button("按钮12")->isEnabled());
-    QVERIFY(!button("按钮7")->isEnabled());
-    press("按钮1生成AVS");
-    QVERIFY(button("按钮12")->isEnabled());
-    QVERIFY(!button("按钮7")->isEnabled());
+    QVERIFY(!button(controls::mount)->isEnabled());
+    QVERIFY(!button(controls::play)->isEnabled());
+    press(controls::generate);
+    QVERIFY(button(controls::mount)->isEnabled());
+    QVERIFY(!button(controls::play)->isEnabled());
 
     // A script the user has edited to something the library can open.
-    f->find<ScriptPane>("超级编辑框1")->writeText(QStringLiteral("frames=500\r\nfps=25/1"));
-    press("按钮12");
+    f->find<ScriptPane>(controls::scriptPane)->writeText(QStringLiteral("frames=500\r\nfps=25/1"));
+    press(controls::mount);
     QVERIFY2(f->messages.isEmpty(), qPrintable(client().lastError()));
-    QVERIFY(button("按钮7")->isEnabled());
-    QVERIFY(button("按钮11")->isEnabled());
+    QVERIFY(button(controls::play)->isEnabled());
+    QVERIFY(button(controls::pause)->isEnabled());
 
-    press("按钮7");
+    press(controls::play);
     QCOMPARE(client().mode(), Mode::Playing);
-    press("按钮7"); // playing on, not restarting
+    press(controls::play); // playing on, not restarting
     QCOMPARE(client().mode(), Mode::Playing);
-    press("按钮11");
+    press(controls::pause);
     QCOMPARE(client().mode(), Mode::Paused);
-    press("按钮11"); // paused: nothing happens
+    press(controls::pause); // paused: nothing happens
     QCOMPARE(client().mode(), Mode::Paused);
     QVERIFY(f->messages.isEmpty());
 
     // Any change of the pane asks for a new mount; the playback itself goes on.
-    QTest::keyClicks(f->find<ScriptPane>("超级编辑框1"), "#");
-    QVERIFY(!button("按钮7")->isEnabled());
-    QVERIFY(!button("按钮11")->isEnabled());
-    QVERIFY(button("按钮12")->isEnabled());
+    QTest::keyClicks(f->find<ScriptPane>(controls::scriptPane), "#");
+    QVERIFY(!button(controls::play)->isEnabled());
+    QVERIFY(!button(controls::pause)->isEnabled());
+    QVERIFY(button(controls::mount)->isEnabled());
 }
 
 void TestBuiltInPreview::failedMountKeepsButtonsAndPlayTells()
 {
-    press("按钮1生成AVS");
-    f->find<ScriptPane>("超级编辑框1")->writeText(QStringLiteral("frames=50"));
-    press("按钮12");
-    QVERIFY(button("按钮7")->isEnabled());
+    press(controls::generate);
+    f->find<ScriptPane>(controls::scriptPane)->writeText(QStringLiteral("frames=50"));
+    press(controls::mount);
+    QVERIFY(button(controls::play)->isEnabled());
 
-    f->find<ScriptPane>("超级编辑框1")->writeText(QStringLiteral("STANDIN_FAIL"));
-    press("按钮12");
+    f->find<ScriptPane>(controls::scriptPane)->writeText(QStringLiteral("STANDIN_FAIL"));
+    press(controls::mount);
     QCOMPARE(f->messages.size(), 1);
     QCOMPARE(f->messages[0].text, QStringLiteral("挂载失败！检查 预览用.AVS 是否可用？"));
     QCOMPARE(f->messages[0].icon, MessageIcon::None);
     QCOMPARE(client().mode(), Mode::None);
-    QVERIFY(!button("按钮7")->isEnabled()); // as the last edit left it
+    QVERIFY(!button(controls::play)->isEnabled()); // as the last edit left it
 
     // Mounted again and then failing: play and pause stay enabled, and play tells its message.
-    f->find<ScriptPane>("超级编辑框1")->writeText(QStringLiteral("frames=50"));
-    press("按钮12");
-    QVERIFY(button("按钮7")->isEnabled());
+    f->find<ScriptPane>(controls::scriptPane)->writeText(QStringLiteral("frames=50"));
+    press(controls::mount);
+    QVERIFY(button(controls::play)->isEnabled());
     const QString failing = QStringLiteral("STANDIN_FAIL");
     QFile file(f->previewPath());
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(failing.toUtf8()); // the file changed outside the pane: the buttons stay enabled
     file.close();
     f->messages.clear();
-    press("按钮12");
+    press(controls::mount);
     QCOMPARE(f->messages.size(), 1);
-    QVERIFY(button("按钮7")->isEnabled());
-    press("按钮7");
+    QVERIFY(button(controls::play)->isEnabled());
+    press(controls::play);
     QCOMPARE(f->messages.size(), 2);
     QVERIFY(f->messages[1].text.startsWith(
         QStringLiteral("预览文件失败！\r\n可能原因是安装的解码器不够")));
@@ -129,28 +131,28 @@ void TestBuiltInPreview::failedMountKeepsButtonsAndPlayTells()
 
 void TestBuiltInPreview::mount(const QString& script)
 {
-    press("按钮1生成AVS");
-    f->find<ScriptPane>("超级编辑框1")->writeText(script);
-    press("按钮12");
+    press(controls::generate);
+    f->find<ScriptPane>(controls::scriptPane)->writeText(script);
+    press(controls::mount);
 }
 
 void TestBuiltInPreview::closedPictureWindowKeepsTheMount()
 {
     mount(QStringLiteral("frames=500\r\nfps=25/1"));
     QVERIFY2(f->messages.isEmpty(), qPrintable(client().lastError()));
-    press("按钮7");
+    press(controls::play);
     QTRY_VERIFY(frameOnScreen() >= 25);
 
     QCOMPARE(client().request(QStringLiteral("closewindow")), QStringLiteral("ok"));
     QCOMPARE(client().mode(), Mode::Paused);
     QCOMPARE(window(), QStringLiteral("hidden"));
     const int held = frameOnScreen();
-    press("按钮11"); // paused already: nothing happens
+    press(controls::pause); // paused already: nothing happens
     QCOMPARE(client().mode(), Mode::Paused);
     QCOMPARE(window(), QStringLiteral("hidden"));
 
     // Play opens the window again and goes on from the frame held, with nothing to tell.
-    press("按钮7");
+    press(controls::play);
     QVERIFY2(f->messages.isEmpty(), qPrintable(f->messages.value(0).text));
     QCOMPARE(client().mode(), Mode::Playing);
     QCOMPARE(window(), QStringLiteral("shown"));
@@ -160,7 +162,7 @@ void TestBuiltInPreview::closedPictureWindowKeepsTheMount()
 
     // Closed again, a new mount starts the script over in a window of its own.
     QCOMPARE(client().request(QStringLiteral("closewindow")), QStringLiteral("ok"));
-    press("按钮12");
+    press(controls::mount);
     QVERIFY(f->messages.isEmpty());
     QCOMPARE(client().mode(), Mode::Paused);
     QCOMPARE(frameOnScreen(), 0);
@@ -191,7 +193,7 @@ void TestBuiltInPreview::previewGoneWhileIdleMountsAgainAtOnce()
     const qint64 gone = client().processId();
     QVERIFY(gone > 0);
     if (play)
-        press("按钮7");
+        press(controls::play);
     if (kill) {
 #if defined(Q_OS_UNIX)
         QCOMPARE(::kill(static_cast<pid_t>(gone), SIGKILL), 0);
@@ -204,7 +206,7 @@ void TestBuiltInPreview::previewGoneWhileIdleMountsAgainAtOnce()
 
     QElapsedTimer clock;
     clock.start();
-    press("按钮12");
+    press(controls::mount);
     const qint64 took = clock.elapsed();
     QVERIFY2(f->messages.isEmpty(), qPrintable(client().lastError()));
     QVERIFY2(took < 3000, qPrintable(QStringLiteral("%1 ms").arg(took))); // not the 10 s limit

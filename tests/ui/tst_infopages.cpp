@@ -1,3 +1,5 @@
+#include "tests/support/filebytes.h"
+#include "tests/ui/controls.h"
 #include "tunes/tuneplayer.h"
 #include "ui/aboutpage.h"
 #include "ui/helppage.h"
@@ -9,7 +11,6 @@
 #include "ui/widgets/tabpage.h"
 #include "ui/widgets/textbox.h"
 
-#include <QFile>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QTabWidget>
@@ -19,6 +20,8 @@
 #include <memory>
 
 using namespace morvane;
+using morvane::test::fileBytesOrEmpty;
+namespace controls = morvane::test::controls;
 
 namespace {
 
@@ -66,12 +69,6 @@ struct Pages
     HelpPage help;
     AboutPage about;
 };
-
-QByteArray resource(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 } // namespace
 
@@ -142,7 +139,7 @@ void TestInfoPages::pictureFollowsPage()
 
 void TestInfoPages::songPlaysAndStops()
 {
-    const QByteArray song = resource(QStringLiteral(":/tunes/song.mid"));
+    const QByteArray song = fileBytesOrEmpty(QStringLiteral(":/tunes/song.mid"));
     QVERIFY(song.startsWith("MThd"));
     Pages pages;
     pages.tabs->setCurrentIndex(4);
@@ -187,11 +184,11 @@ void TestInfoPages::linksOpenTheirAddresses_data()
     QTest::addColumn<QString>("address");
 
     QTest::newRow("check for updates")
-        << QStringLiteral("超级链接框3") << QStringLiteral("检查更新")
+        << controls::checkUpdates << QStringLiteral("检查更新")
         << QStringLiteral("https://github.com/morvane/morvane/releases");
-    QTest::newRow("blog") << QStringLiteral("超级链接框2") << QStringLiteral("百度博客")
+    QTest::newRow("blog") << controls::blog << QStringLiteral("百度博客")
                           << QStringLiteral("https://github.com/morvane/morvane/wiki");
-    QTest::newRow("donate") << QStringLiteral("超级链接框1") << QStringLiteral("捐助作者")
+    QTest::newRow("donate") << controls::donate << QStringLiteral("捐助作者")
                             << QStringLiteral("https://github.com/sponsors/morvane");
 }
 
@@ -262,7 +259,7 @@ void TestInfoPages::iconImages()
 
     // The ICO directory: a 6-byte header, then a 16-byte entry for each image, which points at
     // the image's own bitmap header.
-    const QByteArray ico = resource(QStringLiteral(":/icons/morvane.ico"));
+    const QByteArray ico = fileBytesOrEmpty(QStringLiteral(":/icons/morvane.ico"));
     const auto* bytes = reinterpret_cast<const uchar*>(ico.constData());
     QVERIFY(ico.size() >= 6 + 3 * 16);
     QCOMPARE(qFromLittleEndian<quint16>(bytes + 2), quint16(1)); // an icon, not a cursor

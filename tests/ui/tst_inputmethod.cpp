@@ -1,3 +1,4 @@
+#include "tests/ui/controls.h"
 #include "tests/ui/windowfixture.h"
 #include "ui/widgets/textbox.h"
 
@@ -7,6 +8,7 @@
 #include <QTest>
 
 using namespace morvane;
+namespace controls = morvane::test::controls;
 
 // Text that an input method commits into a number box passes the same filter as typed keys.
 class TestInputMethod : public QObject
@@ -45,24 +47,26 @@ void TestInputMethod::committedTextFiltered_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("fragmentBox");
     QTest::addColumn<QString>("fragment");
-    const auto row = [](const char* tag, int page, const char* groupSwitch, const char* box,
-                        const char* committed, const char* text, const char* fragmentBox,
+    const auto row = [](const char* tag, int page, const QString& groupSwitch, const QString& box,
+                        const char* committed, const char* text, const QString& fragmentBox,
                         const char* fragment) {
-        QTest::newRow(tag) << page << QString::fromUtf8(groupSwitch) << QString::fromUtf8(box)
-                           << QString::fromUtf8(committed) << QString::fromUtf8(text)
-                           << QString::fromUtf8(fragmentBox) << QString::fromUtf8(fragment);
+        QTest::newRow(tag) << page << groupSwitch << box << QString::fromUtf8(committed)
+                           << QString::fromUtf8(text) << fragmentBox << QString::fromUtf8(fragment);
     };
-    row("Tweak hue", 1, "选择框11", "编辑框52", "中5", "5", "编辑框56", "Tweak(5,1,0,1)");
-    row("Tweak contrast", 1, "选择框11", "编辑框55", "对比1.5度", "1.5", "编辑框56",
-        "Tweak(0,1,0,1.5)");
-    row("Tweak brightness, full-width digits", 1, "选择框11", "编辑框54", "-２0", "-0", "编辑框56",
-        "Tweak(0,1,-0,1)");
-    row("Tweak, nothing left", 1, "选择框11", "编辑框53", "中文", "", "编辑框56", "Tweak(0,,0,1)");
-    row("Levels gamma", 2, "选择框10", "编辑框47", "中5", "5", "编辑框51",
-        "Levels(0,5,255,0,255) ");
-    row("Levels output low", 2, "选择框10", "编辑框49", "减-3。", "-3", "编辑框51",
-        "Levels(0,1.4,255,-3,255) ");
-    row("Sharpen amount", 1, "选择框7", "编辑框30", "中0.5", "0.5", "编辑框31", " Sharpen(0.5)");
+    row("Tweak hue", 1, controls::tweakSwitch, controls::tweakHue, "中5", "5",
+        controls::tweakFragment, "Tweak(5,1,0,1)");
+    row("Tweak contrast", 1, controls::tweakSwitch, controls::tweakContrast, "对比1.5度", "1.5",
+        controls::tweakFragment, "Tweak(0,1,0,1.5)");
+    row("Tweak brightness, full-width digits", 1, controls::tweakSwitch, controls::tweakBrightness,
+        "-２0", "-0", controls::tweakFragment, "Tweak(0,1,-0,1)");
+    row("Tweak, nothing left", 1, controls::tweakSwitch, controls::tweakSaturation, "中文", "",
+        controls::tweakFragment, "Tweak(0,,0,1)");
+    row("Levels gamma", 2, controls::levelsSwitch, controls::levelsGamma, "中5", "5",
+        controls::levelsFragment, "Levels(0,5,255,0,255) ");
+    row("Levels output low", 2, controls::levelsSwitch, controls::levelsOutputLow, "减-3。", "-3",
+        controls::levelsFragment, "Levels(0,1.4,255,-3,255) ");
+    row("Sharpen amount", 1, controls::sharpenSwitch, controls::sharpenAmount, "中0.5", "0.5",
+        controls::sharpenFragment, " Sharpen(0.5)");
 }
 
 // The box's text is selected, as when the user starts over, then an input method shows its
@@ -76,7 +80,7 @@ void TestInputMethod::committedTextFiltered()
     QFETCH(QString, text);
     QFETCH(QString, fragmentBox);
     QFETCH(QString, fragment);
-    f->find<QTabWidget>(QStringLiteral("高级选择夹1"))->setCurrentIndex(page);
+    f->find<QTabWidget>(controls::tabs)->setCurrentIndex(page);
     auto* check = f->find<QCheckBox>(groupSwitch);
     QTest::mouseClick(check, Qt::LeftButton, {}, QPoint(5, check->height() / 2));
     QVERIFY(check->isChecked());

@@ -1,5 +1,7 @@
 #include "core/codepage.h"
-#include "tests/scriptbytes.h"
+#include "tests/support/filebytes.h"
+#include "tests/support/scriptbytes.h"
+#include "tests/ui/controls.h"
 #include "tests/ui/windowfixture.h"
 #include "ui/widgets/scriptpane.h"
 #include "ui/widgets/textbox.h"
@@ -13,6 +15,8 @@
 #include <QTest>
 
 using namespace morvane;
+using morvane::test::fileBytes;
+namespace controls = morvane::test::controls;
 
 namespace {
 
@@ -36,7 +40,7 @@ private slots:
     void everySingleLineBoxHoldsLongText();
 
 private:
-    template <class T> T* find(const char* name) { return f->find<T>(QString::fromUtf8(name)); }
+    template <class T> T* find(const QString& name) { return f->find<T>(name); }
     void click(QAbstractButton* button)
     {
         QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(5, button->height() / 2));
@@ -61,8 +65,8 @@ void TestLongTexts::cleanup()
 
 void TestLongTexts::generateHolding(const QString& text)
 {
-    click(find<QPushButton>("按钮1生成AVS"));
-    const QString script = find<ScriptPane>("超级编辑框1")->text();
+    click(find<QPushButton>(controls::generate));
+    const QString script = find<ScriptPane>(controls::scriptPane)->text();
     QVERIFY2(script.contains(text),
              qPrintable(QStringLiteral("the script holds %1 characters").arg(script.size())));
     const QByteArray written = fileBytes(f->previewPath());
@@ -81,10 +85,10 @@ void TestLongTexts::longVideoPathReachesScript_data()
 void TestLongTexts::longVideoPathReachesScript()
 {
     QFETCH(QString, how);
-    auto* box = find<TextBox>("编辑框1");
+    auto* box = find<TextBox>(controls::videoPath);
     if (how == QStringLiteral("dialog")) {
         f->answers << longPath;
-        click(find<QPushButton>("按钮2"));
+        click(find<QPushButton>(controls::chooseVideo));
     } else if (how == QStringLiteral("drop")) {
         QVERIFY(dropFiles(box, {longPath}));
     } else {
@@ -102,11 +106,11 @@ void TestLongTexts::longVideoPathReachesScript()
 // take it past them through the button's own handling, which reads the box's text back each time.
 void TestLongTexts::longDenoiseChainReachesScript()
 {
-    find<QTabWidget>("高级选择夹1")->setCurrentIndex(1);
-    click(find<QCheckBox>("选择框6"));
-    auto* add = find<QPushButton>("按钮4");
+    find<QTabWidget>(controls::tabs)->setCurrentIndex(1);
+    click(find<QCheckBox>(controls::denoiseSwitch));
+    auto* add = find<QPushButton>(controls::denoiseAdd);
     QVERIFY(add->isEnabled());
-    auto* fragment = find<TextBox>("编辑框29");
+    auto* fragment = find<TextBox>(controls::denoiseFragment);
     QString chain = QStringLiteral("undot()");
     for (int i = 0; i < 4095; ++i)
         chain += QStringLiteral(".undot()");
@@ -126,9 +130,9 @@ void TestLongTexts::longDenoiseChainReachesScript()
 void TestLongTexts::everySingleLineBoxHoldsLongText()
 {
     const QList<QLineEdit*> boxes = f->window().findChildren<QLineEdit*>();
-    for (const char* list : {"组合框1", "组合框3"})
+    for (const QString& list : {controls::frameRate, controls::calcFrameRate})
         QVERIFY(boxes.contains(find<QComboBox>(list)->lineEdit()));
-    QVERIFY(boxes.contains(find<TextBox>("编辑框1")));
+    QVERIFY(boxes.contains(find<TextBox>(controls::videoPath)));
     QStringList cut;
     for (QLineEdit* box : boxes) {
         box->setText(longPath);

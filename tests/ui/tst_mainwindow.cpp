@@ -3,6 +3,8 @@
 #include "files/playerfile.h"
 #include "files/programfolder.h"
 #include "files/settings.h"
+#include "tests/support/filebytes.h"
+#include "tests/ui/controls.h"
 #include "tests/ui/windowfixture.h"
 #include "ui/optiongroups.h"
 #include "ui/outsideprograms.h"
@@ -23,6 +25,8 @@
 #include <QUrl>
 
 using namespace morvane;
+namespace controls = morvane::test::controls;
+using morvane::test::fileBytes;
 
 namespace {
 
@@ -101,42 +105,47 @@ void TestMainWindow::cleanup()
 
 void TestMainWindow::initialState()
 {
-    QCOMPARE(w->findChild<QComboBox*>("组合框1")->currentText(), QStringLiteral("不改变帧率"));
-    QCOMPARE(w->findChild<QComboBox*>("组合框4")->currentText(),
+    QCOMPARE(w->findChild<QComboBox*>(controls::frameRate)->currentText(),
+             QStringLiteral("不改变帧率"));
+    QCOMPARE(w->findChild<QComboBox*>(controls::loader)->currentText(),
              QStringLiteral("DirectShowSource"));
-    QCOMPARE(w->findChild<QComboBox*>("组合框2")->currentText(), QStringLiteral("ConvertToYV12"));
-    auto* calcRate = w->findChild<QComboBox*>("组合框3");
+    QCOMPARE(w->findChild<QComboBox*>(controls::colourSpace)->currentText(),
+             QStringLiteral("ConvertToYV12"));
+    auto* calcRate = w->findChild<QComboBox*>(controls::calcFrameRate);
     QCOMPARE(calcRate->currentText(), QStringLiteral("23.976"));
     QCOMPARE(calcRate->currentIndex(), -1);
 
-    const QStringList disabled = {"按钮3",  "按钮8", "按钮9",  "按钮10",           "按钮之视频信息",
-                                  "按钮12", "按钮7", "按钮11", "按钮详细预览播放", "按钮4"};
+    const QStringList disabled = {controls::textSub1Picker, controls::textSub2Picker,
+                                  controls::textSub3Picker, controls::vobSubPicker,
+                                  controls::videoInfo,      controls::mount,
+                                  controls::play,           controls::pause,
+                                  controls::playExternally, controls::denoiseAdd};
     for (auto* button : w->findChildren<QPushButton*>())
         QCOMPARE(button->isEnabled(), !disabled.contains(button->objectName()));
 
-    auto* tabs = w->findChild<QTabWidget*>("高级选择夹1");
+    auto* tabs = w->findChild<QTabWidget*>(controls::tabs);
     QCOMPARE(tabs->count(), 5);
     const QStringList captions = {" 主要 ", " 滤镜 ", " 其他 ", " 帮助 ", " 关于 "};
     for (int i = 0; i < 5; ++i)
         QCOMPARE(tabs->tabText(i), captions[i]);
     QVERIFY(w->windowTitle().startsWith(QStringLiteral("   Morvane3.0  -- ")));
-    QCOMPARE(f->find<TextBox>("编辑框6")->text(), QStringLiteral("0"));
-    QVERIFY(f->find<TextBox>("编辑框6")->isReadOnly());
+    QCOMPARE(f->find<TextBox>(controls::cropLeft)->text(), QStringLiteral("0"));
+    QVERIFY(f->find<TextBox>(controls::cropLeft)->isReadOnly());
 }
 
 void TestMainWindow::typicalRoad()
 {
     const QString video = QStringLiteral("E:\\video\\clip.avi");
     f->answers << video;
-    click(w->findChild<QPushButton*>("按钮2"));
-    QCOMPARE(f->find<TextBox>("编辑框1")->text(), video);
-    QVERIFY(w->findChild<QPushButton*>("按钮之视频信息")->isEnabled());
+    click(w->findChild<QPushButton*>(controls::chooseVideo));
+    QCOMPARE(f->find<TextBox>(controls::videoPath)->text(), video);
+    QVERIFY(w->findChild<QPushButton*>(controls::videoInfo)->isEnabled());
 
-    click(w->findChild<QCheckBox*>("选择框1"));
-    typeInto(f->find<TextBox>("编辑框6"), "8");
-    QCOMPARE(f->find<TextBox>("编辑框10")->text(), QStringLiteral("crop(8,0,-0,-0)"));
+    click(w->findChild<QCheckBox*>(controls::cropSwitch));
+    typeInto(f->find<TextBox>(controls::cropLeft), "8");
+    QCOMPARE(f->find<TextBox>(controls::cropFragment)->text(), QStringLiteral("crop(8,0,-0,-0)"));
 
-    click(w->findChild<QPushButton*>("按钮1生成AVS"));
+    click(w->findChild<QPushButton*>(controls::generate));
     const QByteArray written = fileBytes(f->previewPath());
     const QStringList lines = scriptLines(written);
     QCOMPARE(lines.size(), 22);
@@ -144,24 +153,24 @@ void TestMainWindow::typicalRoad()
     QCOMPARE(lines[0], "LoadPlugin(\"" + f->folder() + sep + "LP" + sep + "UnDot.dll\")");
     QCOMPARE(lines[7], "DirectShowSource(\"" + video + "\",convertFPS=True)");
     QCOMPARE(lines[9], QStringLiteral("crop(8,0,-0,-0)"));
-    QCOMPARE(written, toCodePage(w->findChild<ScriptPane*>("超级编辑框1")->text()));
+    QCOMPARE(written, toCodePage(w->findChild<ScriptPane*>(controls::scriptPane)->text()));
     QCOMPARE(w->scriptText(), fromCodePage(written));
-    QVERIFY(w->findChild<QPushButton*>("按钮12")->isEnabled());
-    QVERIFY(w->findChild<QPushButton*>("按钮详细预览播放")->isEnabled());
-    QVERIFY(!w->findChild<QPushButton*>("按钮7")->isEnabled());
+    QVERIFY(w->findChild<QPushButton*>(controls::mount)->isEnabled());
+    QVERIFY(w->findChild<QPushButton*>(controls::playExternally)->isEnabled());
+    QVERIFY(!w->findChild<QPushButton*>(controls::play)->isEnabled());
     QVERIFY(f->messages.isEmpty());
 
     // Generating twice without changes writes the same bytes.
-    click(w->findChild<QPushButton*>("按钮1生成AVS"));
+    click(w->findChild<QPushButton*>(controls::generate));
     QCOMPARE(fileBytes(f->previewPath()), written);
 }
 
 void TestMainWindow::sharpenSequence()
 {
-    auto* amount = f->find<TextBox>("编辑框30");
-    auto* fragment = f->find<TextBox>("编辑框31");
+    auto* amount = f->find<TextBox>(controls::sharpenAmount);
+    auto* fragment = f->find<TextBox>(controls::sharpenFragment);
     QSignalSpy writes(fragment, &TextBox::changed);
-    click(w->findChild<QCheckBox*>("选择框7"));
+    click(w->findChild<QCheckBox*>(controls::sharpenSwitch));
     QCOMPARE(amount->text(), QStringLiteral("0.2"));
     // The amount's own handler writes first, the switch's write comes after it.
     QCOMPARE(writes.size(), 2);
@@ -170,10 +179,10 @@ void TestMainWindow::sharpenSequence()
 
     typeInto(amount, "0.5");
     QCOMPARE(fragment->text(), QStringLiteral(" Sharpen(0.5)"));
-    click(w->findChild<QCheckBox*>("选择框7"));
+    click(w->findChild<QCheckBox*>(controls::sharpenSwitch));
     QCOMPARE(fragment->text(), QString());
     QCOMPARE(amount->text(), QStringLiteral("0.5"));
-    click(w->findChild<QCheckBox*>("选择框7"));
+    click(w->findChild<QCheckBox*>(controls::sharpenSwitch));
     QCOMPARE(amount->text(), QStringLiteral("0.2"));
     QCOMPARE(fragment->text(), QStringLiteral("Sharpen(0.2)"));
     typeInto(amount, "0.4");
@@ -182,9 +191,9 @@ void TestMainWindow::sharpenSequence()
 
 void TestMainWindow::denoiseAndFlip()
 {
-    auto* fragment = f->find<TextBox>("编辑框29");
-    auto* add = w->findChild<QPushButton*>("按钮4");
-    auto* toggle = w->findChild<QCheckBox*>("选择框6");
+    auto* fragment = f->find<TextBox>(controls::denoiseFragment);
+    auto* add = w->findChild<QPushButton*>(controls::denoiseAdd);
+    auto* toggle = w->findChild<QCheckBox*>(controls::denoiseSwitch);
     QCOMPARE(fragment->palette().color(QPalette::Base), QColor(Qt::white));
     click(toggle);
     QVERIFY(add->isEnabled());
@@ -198,48 +207,49 @@ void TestMainWindow::denoiseAndFlip()
     click(toggle);
     QCOMPARE(fragment->text(), QStringLiteral("undot()"));
 
-    click(w->findChild<QCheckBox*>("选择框9"));
-    QCOMPARE(f->find<TextBox>("编辑框45")->text(), QStringLiteral("FlipVertical()"));
-    click(w->findChild<QCheckBox*>("选择框10"));
-    QCOMPARE(f->find<TextBox>("编辑框51")->text(), QStringLiteral("Levels(0,1.4,255,0,255) "));
+    click(w->findChild<QCheckBox*>(controls::flipSwitch));
+    QCOMPARE(f->find<TextBox>(controls::flipFragment)->text(), QStringLiteral("FlipVertical()"));
+    click(w->findChild<QCheckBox*>(controls::levelsSwitch));
+    QCOMPARE(f->find<TextBox>(controls::levelsFragment)->text(),
+             QStringLiteral("Levels(0,1.4,255,0,255) "));
 }
 
 void TestMainWindow::zeroEmptiesOnTabThrough()
 {
-    click(w->findChild<QCheckBox*>("选择框11"));
-    QCOMPARE(f->find<TextBox>("编辑框56")->text(), QStringLiteral("Tweak(0,1,0,1)"));
-    auto* hue = f->find<TextBox>("编辑框52");
+    click(w->findChild<QCheckBox*>(controls::tweakSwitch));
+    QCOMPARE(f->find<TextBox>(controls::tweakFragment)->text(), QStringLiteral("Tweak(0,1,0,1)"));
+    auto* hue = f->find<TextBox>(controls::tweakHue);
     hue->setFocus();
-    f->find<TextBox>("编辑框53")->setFocus();
+    f->find<TextBox>(controls::tweakSaturation)->setFocus();
     QCOMPARE(hue->text(), QString());
-    QCOMPARE(f->find<TextBox>("编辑框56")->text(), QStringLiteral("Tweak(,1,0,1)"));
+    QCOMPARE(f->find<TextBox>(controls::tweakFragment)->text(), QStringLiteral("Tweak(,1,0,1)"));
 }
 
 void TestMainWindow::disabledInputKeepsItsZero()
 {
-    auto* left = f->find<TextBox>("编辑框6");
+    auto* left = f->find<TextBox>(controls::cropLeft);
     for (int i = 0; i < 3; ++i) {
         left->setFocus();
-        f->find<TextBox>("编辑框7")->setFocus();
+        f->find<TextBox>(controls::cropTop)->setFocus();
     }
     QCOMPARE(left->text(), QStringLiteral("0"));
     // Switched on and off again, it is read-only once more and keeps whatever it shows.
-    click(w->findChild<QCheckBox*>("选择框1"));
-    click(w->findChild<QCheckBox*>("选择框1"));
+    click(w->findChild<QCheckBox*>(controls::cropSwitch));
+    click(w->findChild<QCheckBox*>(controls::cropSwitch));
     left->setFocus();
-    f->find<TextBox>("编辑框7")->setFocus();
+    f->find<TextBox>(controls::cropTop)->setFocus();
     QCOMPARE(left->text(), QStringLiteral("0"));
-    click(w->findChild<QPushButton*>("按钮1生成AVS"));
+    click(w->findChild<QPushButton*>(controls::generate));
     QCOMPARE(scriptLines(fileBytes(f->previewPath()))[9], QString());
 }
 
 void TestMainWindow::typedFrameRateCountsAsNoItem()
 {
-    auto* rate = w->findChild<QComboBox*>("组合框1");
+    auto* rate = w->findChild<QComboBox*>(controls::frameRate);
     typeInto(rate->lineEdit(), "30");
     QTest::keyClick(rate->lineEdit(), Qt::Key_Return);
     QCOMPARE(rate->count(), 5);
-    click(w->findChild<QPushButton*>("按钮1生成AVS"));
+    click(w->findChild<QPushButton*>(controls::generate));
     QCOMPARE(scriptLines(fileBytes(f->previewPath()))[7],
              QStringLiteral("DirectShowSource(\"\",30,convertFPS=True)"));
     QCOMPARE(composeScript(w->readForm()).frameRateArg, QStringLiteral(",30"));
@@ -247,14 +257,14 @@ void TestMainWindow::typedFrameRateCountsAsNoItem()
 
 void TestMainWindow::loaderSwitchesFrameRateBox()
 {
-    auto* loader = w->findChild<QComboBox*>("组合框4");
-    auto* rate = w->findChild<QComboBox*>("组合框1");
+    auto* loader = w->findChild<QComboBox*>(controls::loader);
+    auto* rate = w->findChild<QComboBox*>(controls::frameRate);
     rate->setCurrentIndex(2);
     loader->setFocus();
     QTest::keyClick(loader, Qt::Key_Down);
     QCOMPARE(loader->currentText(), QStringLiteral("AVISource"));
     QVERIFY(!rate->isEnabled());
-    click(w->findChild<QPushButton*>("按钮1生成AVS"));
+    click(w->findChild<QPushButton*>(controls::generate));
     QCOMPARE(scriptLines(fileBytes(f->previewPath()))[7], QStringLiteral("AVISource(\"\")"));
     QTest::keyClick(loader, Qt::Key_Up);
     QVERIFY(rate->isEnabled());
@@ -263,11 +273,11 @@ void TestMainWindow::loaderSwitchesFrameRateBox()
 
 void TestMainWindow::cropRightMinusDoubles()
 {
-    click(w->findChild<QCheckBox*>("选择框1"));
-    typeInto(f->find<TextBox>("编辑框8"), "-4");
-    QCOMPARE(f->find<TextBox>("编辑框10")->text(), QStringLiteral("crop(0,0,--4,-0)"));
-    typeInto(f->find<TextBox>("编辑框7"), "");
-    QCOMPARE(f->find<TextBox>("编辑框10")->text(), QStringLiteral("crop(0,,--4,-0)"));
+    click(w->findChild<QCheckBox*>(controls::cropSwitch));
+    typeInto(f->find<TextBox>(controls::cropRight), "-4");
+    QCOMPARE(f->find<TextBox>(controls::cropFragment)->text(), QStringLiteral("crop(0,0,--4,-0)"));
+    typeInto(f->find<TextBox>(controls::cropTop), "");
+    QCOMPARE(f->find<TextBox>(controls::cropFragment)->text(), QStringLiteral("crop(0,,--4,-0)"));
 }
 
 void TestMainWindow::focusLossRewrites_data()
@@ -276,33 +286,24 @@ void TestMainWindow::focusLossRewrites_data()
     QTest::addColumn<QString>("pasted");
     QTest::addColumn<QString>("shown");
 
-    // 编辑框6 is an integer input of crop, 编辑框52 a decimal input of Tweak.
-    QTest::newRow("integer tail dropped") << "编辑框6"
-                                          << "12abc"
+    // The crop inputs take integers, the Tweak inputs decimals.
+    QTest::newRow("integer tail dropped") << controls::cropLeft << "12abc"
                                           << "12";
-    QTest::newRow("integer no number") << "编辑框6"
-                                       << "abc"
+    QTest::newRow("integer no number") << controls::cropLeft << "abc"
                                        << "";
-    QTest::newRow("integer leading zeros") << "编辑框6"
-                                           << "007"
+    QTest::newRow("integer leading zeros") << controls::cropLeft << "007"
                                            << "7";
-    QTest::newRow("integer clamped") << "编辑框6"
-                                     << "99999999999"
+    QTest::newRow("integer clamped") << controls::cropLeft << "99999999999"
                                      << "2147483647";
-    QTest::newRow("integer clamped low") << "编辑框6"
-                                         << "-99999999999"
+    QTest::newRow("integer clamped low") << controls::cropLeft << "-99999999999"
                                          << "-2147483648";
-    QTest::newRow("decimal six digits") << "编辑框52"
-                                        << "1.23456789"
+    QTest::newRow("decimal six digits") << controls::tweakHue << "1.23456789"
                                         << "1.23457";
-    QTest::newRow("decimal exponent form") << "编辑框52"
-                                           << "1234567"
+    QTest::newRow("decimal exponent form") << controls::tweakHue << "1234567"
                                            << "1.23457e+006";
-    QTest::newRow("decimal zero empties") << "编辑框52"
-                                          << "0.0"
+    QTest::newRow("decimal zero empties") << controls::tweakHue << "0.0"
                                           << "";
-    QTest::newRow("decimal padded") << "编辑框52"
-                                    << "00.50"
+    QTest::newRow("decimal padded") << controls::tweakHue << "00.50"
                                     << "0.5";
 }
 
@@ -311,14 +312,14 @@ void TestMainWindow::focusLossRewrites()
     QFETCH(QString, box);
     QFETCH(QString, pasted);
     QFETCH(QString, shown);
-    click(w->findChild<QCheckBox*>("选择框1"));
-    click(w->findChild<QCheckBox*>("选择框11"));
+    click(w->findChild<QCheckBox*>(controls::cropSwitch));
+    click(w->findChild<QCheckBox*>(controls::tweakSwitch));
     auto* input = f->find<TextBox>(box);
     input->setFocus();
     input->selectAll();
     input->insert(pasted); // what a paste does: no character filtering
     QCOMPARE(input->text(), pasted);
-    f->find<TextBox>("编辑框1")->setFocus();
+    f->find<TextBox>(controls::videoPath)->setFocus();
     QCOMPARE(input->text(), shown);
     // The caret goes where the selection began: after a paste that is its end, within the text.
     QCOMPARE(input->cursorPosition(), qMin(pasted.size(), shown.size()));
@@ -326,25 +327,25 @@ void TestMainWindow::focusLossRewrites()
 
 void TestMainWindow::typingIsFiltered()
 {
-    click(w->findChild<QCheckBox*>("选择框1"));
-    click(w->findChild<QCheckBox*>("选择框11"));
-    auto* integer = f->find<TextBox>("编辑框6");
+    click(w->findChild<QCheckBox*>(controls::cropSwitch));
+    click(w->findChild<QCheckBox*>(controls::tweakSwitch));
+    auto* integer = f->find<TextBox>(controls::cropLeft);
     typeInto(integer, "a1.-e2");
     QCOMPARE(integer->text(), QStringLiteral("1-2"));
     QTest::keyClick(integer, Qt::Key_Backspace);
     QCOMPARE(integer->text(), QStringLiteral("1-"));
-    auto* decimal = f->find<TextBox>("编辑框52");
+    auto* decimal = f->find<TextBox>(controls::tweakHue);
     typeInto(decimal, "a1.-e2");
     QCOMPARE(decimal->text(), QStringLiteral("1.-2"));
-    auto* video = f->find<TextBox>("编辑框1");
+    auto* video = f->find<TextBox>(controls::videoPath);
     typeInto(video, "a1.-e2");
     QCOMPARE(video->text(), QStringLiteral("a1.-e2"));
 }
 
 void TestMainWindow::twoDroppedFiles()
 {
-    click(w->findChild<QCheckBox*>("选择框4"));
-    auto* row1 = f->find<TextBox>("编辑框2");
+    click(w->findChild<QCheckBox*>(controls::textSubSwitch));
+    auto* row1 = f->find<TextBox>(controls::textSub1Path);
     QVERIFY(dropFiles(row1, {"/tmp/a b.srt", "/tmp/c.ass"}));
     // A drop gives the paths as the platform writes them.
     const QString dropped = QDir::toNativeSeparators("/tmp/a b.srt\r\n/tmp/c.ass\r\n");
@@ -354,52 +355,52 @@ void TestMainWindow::twoDroppedFiles()
 
 void TestMainWindow::refusedDropChangesNothing()
 {
-    auto* row2 = f->find<TextBox>("编辑框18");
+    auto* row2 = f->find<TextBox>(controls::textSub2Path);
     QVERIFY(!dropFiles(row2, {"/tmp/a.srt"}));
     QCOMPARE(row2->text(), QString());
-    QVERIFY(!dropFiles(f->find<TextBox>("编辑框24"), {"/tmp/a.idx"}));
-    click(w->findChild<QCheckBox*>("选择框5"));
-    QVERIFY(dropFiles(f->find<TextBox>("编辑框24"), {"/tmp/a.idx"}));
+    QVERIFY(!dropFiles(f->find<TextBox>(controls::vobSubPath), {"/tmp/a.idx"}));
+    click(w->findChild<QCheckBox*>(controls::vobSubSwitch));
+    QVERIFY(dropFiles(f->find<TextBox>(controls::vobSubPath), {"/tmp/a.idx"}));
     QCOMPARE(w->vobSubtitle().fragment(0),
              "VobSub(\"" + QDir::toNativeSeparators("/tmp/a.idx") + "\")");
 }
 
 void TestMainWindow::videoDropLeavesInfoButton()
 {
-    QVERIFY(dropFiles(f->find<TextBox>("编辑框1"), {"/tmp/v.avi"}));
-    QCOMPARE(f->find<TextBox>("编辑框1")->text(), QDir::toNativeSeparators("/tmp/v.avi"));
-    QVERIFY(!w->findChild<QPushButton*>("按钮之视频信息")->isEnabled());
+    QVERIFY(dropFiles(f->find<TextBox>(controls::videoPath), {"/tmp/v.avi"}));
+    QCOMPARE(f->find<TextBox>(controls::videoPath)->text(), QDir::toNativeSeparators("/tmp/v.avi"));
+    QVERIFY(!w->findChild<QPushButton*>(controls::videoInfo)->isEnabled());
 }
 
 void TestMainWindow::pickerWritesEachTimeAndCancelDoesNothing()
 {
-    click(w->findChild<QCheckBox*>("选择框4"));
-    auto* row2 = f->find<TextBox>("编辑框18");
+    click(w->findChild<QCheckBox*>(controls::textSubSwitch));
+    auto* row2 = f->find<TextBox>(controls::textSub2Path);
     QSignalSpy changes(row2, &TextBox::changed);
     f->answers << "D:\\sub\\a.ass"
                << "D:\\sub\\a.ass";
-    click(w->findChild<QPushButton*>("按钮8"));
-    click(w->findChild<QPushButton*>("按钮8"));
+    click(w->findChild<QPushButton*>(controls::textSub2Picker));
+    click(w->findChild<QPushButton*>(controls::textSub2Picker));
     QCOMPARE(changes.size(), 2);
     QCOMPARE(w->textSubtitles().fragment(1), QStringLiteral("TextSub(\"D:\\sub\\a.ass\")"));
     QCOMPARE(f->requests.last().initialPath, QStringLiteral("D:\\sub\\a.ass"));
     QCOMPARE(f->requests.last().filter, QStringLiteral("字幕文件|*srt;*ssa;*ass"));
 
-    click(w->findChild<QPushButton*>("按钮8")); // cancelled
+    click(w->findChild<QPushButton*>(controls::textSub2Picker)); // cancelled
     QCOMPARE(changes.size(), 2);
     QCOMPARE(row2->text(), QStringLiteral("D:\\sub\\a.ass"));
 }
 
 void TestMainWindow::subtitleGroupKeepsPathsWhileOff()
 {
-    auto* toggle = w->findChild<QCheckBox*>("选择框4");
+    auto* toggle = w->findChild<QCheckBox*>(controls::textSubSwitch);
     click(toggle);
-    typeInto(f->find<TextBox>("编辑框17"), "c.ass");
+    typeInto(f->find<TextBox>(controls::textSub3Path), "c.ass");
     QCOMPARE(w->textSubtitles().fragment(2), QStringLiteral("TextSub(\"c.ass\")"));
     click(toggle);
     QCOMPARE(w->textSubtitles().fragment(2), QString());
-    QVERIFY(f->find<TextBox>("编辑框17")->isReadOnly());
-    QVERIFY(!w->findChild<QPushButton*>("按钮9")->isEnabled());
+    QVERIFY(f->find<TextBox>(controls::textSub3Path)->isReadOnly());
+    QVERIFY(!w->findChild<QPushButton*>(controls::textSub3Picker)->isEnabled());
     click(toggle);
     QCOMPARE(w->textSubtitles().fragment(2), QStringLiteral("TextSub(\"c.ass\")"));
 }
@@ -407,7 +408,7 @@ void TestMainWindow::subtitleGroupKeepsPathsWhileOff()
 void TestMainWindow::writeFailureToldTwice()
 {
     QVERIFY(QDir(f->folder()).rmdir(QStringLiteral("临时文件")));
-    click(w->findChild<QPushButton*>("按钮1生成AVS"));
+    click(w->findChild<QPushButton*>(controls::generate));
     const QString text =
         QStringLiteral("生产AVS成功，但写出失败，检查 临时文件 这个文件夹是否存在，并可写入数据");
     QCOMPARE(f->messages.size(), 2);
@@ -416,35 +417,40 @@ void TestMainWindow::writeFailureToldTwice()
     QCOMPARE(f->messages[1].text, text);
     QCOMPARE(f->messages[1].icon, MessageIcon::Error);
     QCOMPARE(f->messages[1].title, QStringLiteral("信息："));
-    QVERIFY(!w->findChild<ScriptPane*>("超级编辑框1")->text().isEmpty());
-    QVERIFY(w->findChild<QPushButton*>("按钮12")->isEnabled());
-    QVERIFY(w->findChild<QPushButton*>("按钮详细预览播放")->isEnabled());
+    QVERIFY(!w->findChild<ScriptPane*>(controls::scriptPane)->text().isEmpty());
+    QVERIFY(w->findChild<QPushButton*>(controls::mount)->isEnabled());
+    QVERIFY(w->findChild<QPushButton*>(controls::playExternally)->isEnabled());
     QVERIFY(!QDir(f->folder()).exists(QStringLiteral("临时文件"))); // never created
 }
 
 void TestMainWindow::calculatorAndReset()
 {
-    typeInto(f->find<TextBox>("编辑框39"), "1");
-    typeInto(f->find<TextBox>("编辑框40"), "2");
-    typeInto(f->find<TextBox>("编辑框41"), "3");
-    typeInto(f->find<TextBox>("编辑框34"), "0");
-    click(w->findChild<QPushButton*>("按钮5")); // takes the focus: the "0" empties first
-    QCOMPARE(f->find<TextBox>("编辑框34")->text(), QString());
-    QCOMPARE(f->find<TextBox>("编辑框37")->text(), QStringLiteral("0"));
-    QCOMPARE(f->find<TextBox>("编辑框42")->text(), QStringLiteral("3723"));
-    QCOMPARE(f->find<TextBox>("编辑框44")->text(), QStringLiteral("89263"));
-    QCOMPARE(f->find<TextBox>("编辑框43")->text(), QStringLiteral("Trim(0,89263)"));
-    click(w->findChild<QPushButton*>("按钮1生成AVS"));
+    typeInto(f->find<TextBox>(controls::endHours), "1");
+    typeInto(f->find<TextBox>(controls::endMinutes), "2");
+    typeInto(f->find<TextBox>(controls::endSeconds), "3");
+    typeInto(f->find<TextBox>(controls::startHours), "0");
+    click(
+        w->findChild<QPushButton*>(controls::calculate)); // takes the focus: the "0" empties first
+    QCOMPARE(f->find<TextBox>(controls::startHours)->text(), QString());
+    QCOMPARE(f->find<TextBox>(controls::startTotalSeconds)->text(), QStringLiteral("0"));
+    QCOMPARE(f->find<TextBox>(controls::endTotalSeconds)->text(), QStringLiteral("3723"));
+    QCOMPARE(f->find<TextBox>(controls::endFrames)->text(), QStringLiteral("89263"));
+    QCOMPARE(f->find<TextBox>(controls::trimFragment)->text(), QStringLiteral("Trim(0,89263)"));
+    click(w->findChild<QPushButton*>(controls::generate));
     QCOMPARE(scriptLines(fileBytes(f->previewPath()))[19], QStringLiteral("Trim(0,89263)"));
 
-    w->findChild<QComboBox*>("组合框3")->setEditText("25.000");
-    click(w->findChild<QPushButton*>("按钮13"));
-    for (const char* name :
-         {"编辑框34", "编辑框35", "编辑框36", "编辑框39", "编辑框40", "编辑框41"})
+    w->findChild<QComboBox*>(controls::calcFrameRate)->setEditText("25.000");
+    click(w->findChild<QPushButton*>(controls::resetCalculator));
+    for (const QString& name :
+         {controls::startHours, controls::startMinutes, controls::startSeconds, controls::endHours,
+          controls::endMinutes, controls::endSeconds})
         QCOMPARE(f->find<TextBox>(name)->text(), QStringLiteral("0"));
-    for (const char* name : {"编辑框37", "编辑框38", "编辑框42", "编辑框44", "编辑框43"})
+    for (const QString& name :
+         {controls::startTotalSeconds, controls::startFrames, controls::endTotalSeconds,
+          controls::endFrames, controls::trimFragment})
         QCOMPARE(f->find<TextBox>(name)->text(), QString());
-    QCOMPARE(w->findChild<QComboBox*>("组合框3")->currentText(), QStringLiteral("23.976"));
+    QCOMPARE(w->findChild<QComboBox*>(controls::calcFrameRate)->currentText(),
+             QStringLiteral("23.976"));
 }
 
 void TestMainWindow::startupRestoresPlayer()
@@ -463,15 +469,15 @@ void TestMainWindow::startupRestoresPlayer()
     MainWindow second(f->services);
     QCOMPARE(second.outsidePrograms().playerPath(), player);
     QCOMPARE(second.outsidePrograms().mediaInfoPath(), paths::mediaInfo(f->services.programFolder));
-    const QPixmap shown = second.findChild<QLabel*>("图片框播放器图标")->pixmap();
+    const QPixmap shown = second.findChild<QLabel*>(controls::playerIcon)->pixmap();
     QCOMPARE(shown.size(), QSize(32, 32));
     QCOMPARE(shown.toImage().pixelColor(5, 5), QColor(Qt::red));
 }
 
 void TestMainWindow::escapeCloses()
 {
-    f->find<TextBox>("编辑框1")->setFocus();
-    QTest::keyClick(f->find<TextBox>("编辑框1"), Qt::Key_Escape);
+    f->find<TextBox>(controls::videoPath)->setFocus();
+    QTest::keyClick(f->find<TextBox>(controls::videoPath), Qt::Key_Escape);
     QVERIFY(!w->isVisible());
 }
 

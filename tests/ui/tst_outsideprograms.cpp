@@ -2,6 +2,7 @@
 #include "files/playerfile.h"
 #include "files/programfolder.h"
 #include "files/settings.h"
+#include "tests/ui/controls.h"
 #include "tests/ui/windowfixture.h"
 #include "ui/outsideprograms.h"
 #include "ui/widgets/droptarget.h"
@@ -17,6 +18,7 @@
 #include <QUrl>
 
 using namespace morvane;
+namespace controls = morvane::test::controls;
 
 namespace {
 
@@ -46,7 +48,7 @@ private:
     {
         return readSetting(paths::settings(f->folder()), playerSection, playerKey);
     }
-    void clickButton(const char* name)
+    void clickButton(const QString& name)
     {
         QTest::mouseClick(f->find<QPushButton>(name), Qt::LeftButton);
     }
@@ -73,8 +75,8 @@ void TestOutsidePrograms::mediaInfoGetsPathWithSpacesWhole()
     QVERIFY(writeFakeProgram(paths::mediaInfo(f->folder()), m_args));
     const QString video = QStringLiteral("/videos/my clip \"one\".avi");
     f->answers << video;
-    clickButton("按钮2");
-    clickButton("按钮之视频信息");
+    clickButton(controls::chooseVideo);
+    clickButton(controls::videoInfo);
     QTRY_COMPARE(argumentsWritten(m_args), QStringList{video});
     QVERIFY(f->messages.isEmpty());
 }
@@ -83,9 +85,9 @@ void TestOutsidePrograms::mediaInfoEmptyPathDoesNothing()
 {
     QVERIFY(writeFakeProgram(paths::mediaInfo(f->folder()), m_args));
     f->answers << QStringLiteral("/v.avi");
-    clickButton("按钮2");
-    f->find<TextBox>("编辑框1")->writeText(QString());
-    clickButton("按钮之视频信息");
+    clickButton(controls::chooseVideo);
+    f->find<TextBox>(controls::videoPath)->writeText(QString());
+    clickButton(controls::videoInfo);
     QTest::qWait(200);
     QVERIFY(!QFile::exists(m_args));
     QVERIFY(f->messages.isEmpty());
@@ -94,8 +96,8 @@ void TestOutsidePrograms::mediaInfoEmptyPathDoesNothing()
 void TestOutsidePrograms::mediaInfoMissingIsTold()
 {
     f->answers << QStringLiteral("/v.avi");
-    clickButton("按钮2");
-    clickButton("按钮之视频信息");
+    clickButton(controls::chooseVideo);
+    clickButton(controls::videoInfo);
     QCOMPARE(f->messages.size(), 1);
     QCOMPARE(
         f->messages[0].text,
@@ -109,7 +111,7 @@ void TestOutsidePrograms::chosenPlayerPlaysPreviewScript()
     const QString player = programFile(f->folder() + "/my player");
     QVERIFY(writeFakeProgram(player, m_args));
     f->answers << player;
-    clickButton("按钮设置播放器");
+    clickButton(controls::choosePlayer);
     QCOMPARE(f->window().outsidePrograms().playerPath(), player);
     QCOMPARE(setting(), player);
 #ifdef Q_OS_WIN
@@ -118,8 +120,8 @@ void TestOutsidePrograms::chosenPlayerPlaysPreviewScript()
     QVERIFY(f->requests.last().executablesOnly);
 #endif
 
-    clickButton("按钮1生成AVS");
-    clickButton("按钮详细预览播放");
+    clickButton(controls::generate);
+    clickButton(controls::playExternally);
     QTRY_COMPARE(argumentsWritten(m_args), QStringList{QDir::toNativeSeparators(f->previewPath())});
 }
 
@@ -132,8 +134,8 @@ void TestOutsidePrograms::chosenPlayerWithoutIconKeepsOlderIcon()
     const QString player = programFile(f->folder() + "/plain-player-without-icon");
     QVERIFY(writeFakeProgram(player, m_args));
     f->answers << player;
-    clickButton("按钮设置播放器");
-    const QPixmap shown = f->find<QLabel>("图片框播放器图标")->pixmap();
+    clickButton(controls::choosePlayer);
+    const QPixmap shown = f->find<QLabel>(controls::playerIcon)->pixmap();
     QCOMPARE(shown.size(), QSize(32, 32));
     QCOMPARE(shown.toImage().pixelColor(3, 3), QColor(Qt::red));
 }
@@ -169,15 +171,15 @@ void TestOutsidePrograms::refusedDrops()
     icon.write(redIcon());
     icon.close();
     f->answers << earlier;
-    clickButton("按钮设置播放器");
-    QVERIFY(!f->find<QLabel>("图片框播放器图标")->pixmap().isNull());
+    clickButton(controls::choosePlayer);
+    QVERIFY(!f->find<QLabel>(controls::playerIcon)->pixmap().isNull());
 
-    dropFiles(f->find<QGroupBox>("分组框17"), paths);
+    dropFiles(f->find<QGroupBox>(controls::playerFrame), paths);
     QCOMPARE(f->messages.size(), 1);
     QCOMPARE(f->messages[0].text, QStringLiteral("不能为快捷方式等非EXE文件"));
     QCOMPARE(f->messages[0].icon, MessageIcon::None);
     QCOMPARE(f->window().outsidePrograms().playerPath(), QString());
-    QVERIFY(f->find<QLabel>("图片框播放器图标")->pixmap().isNull());
+    QVERIFY(f->find<QLabel>(controls::playerIcon)->pixmap().isNull());
     QVERIFY(QFile::exists(icon.fileName()));
     QFile settings(paths::settings(f->folder()));
     QVERIFY(settings.open(QIODevice::ReadOnly));
@@ -190,7 +192,7 @@ void TestOutsidePrograms::droppedProgramAccepted()
     // As a file manager gives it: its own separators.
     const QString player = programFile(QDir::toNativeSeparators(f->folder() + "/dropped player"));
     QVERIFY(writeFakeProgram(player, m_args));
-    dropFiles(f->find<QGroupBox>("分组框17"), {player});
+    dropFiles(f->find<QGroupBox>(controls::playerFrame), {player});
     QVERIFY(f->messages.isEmpty());
     QCOMPARE(f->window().outsidePrograms().playerPath(), player);
     QCOMPARE(setting(), player);
@@ -204,11 +206,11 @@ void TestOutsidePrograms::lineBreakInPathNotStored()
     const QString first = f->folder() + "/first";
     QVERIFY(writeFakeProgram(first, m_args));
     f->answers << first;
-    clickButton("按钮设置播放器");
+    clickButton(controls::choosePlayer);
     const QString odd = f->folder() + "/two\nlines";
     QVERIFY(writeFakeProgram(odd, m_args));
     f->answers << odd;
-    clickButton("按钮设置播放器");
+    clickButton(controls::choosePlayer);
     QCOMPARE(f->window().outsidePrograms().playerPath(), odd);
     QCOMPARE(setting(), first); // the file still holds the last storable choice
 }
@@ -216,9 +218,9 @@ void TestOutsidePrograms::lineBreakInPathNotStored()
 void TestOutsidePrograms::playerThatCannotStartIsTold()
 {
     f->answers << f->folder() + "/临时文件"; // a folder exists but cannot be started
-    clickButton("按钮设置播放器");
-    clickButton("按钮1生成AVS");
-    clickButton("按钮详细预览播放");
+    clickButton(controls::choosePlayer);
+    clickButton(controls::generate);
+    clickButton(controls::playExternally);
     QCOMPARE(f->messages.size(), 1);
     QCOMPARE(f->messages[0].text, QStringLiteral("播放失败 播放器地址 和 预览用.avs 无误？……"));
     QCOMPARE(f->messages[0].icon, MessageIcon::None);

@@ -1,6 +1,7 @@
 #include "files/playerfile.h"
 #include "files/programfolder.h"
 #include "files/settings.h"
+#include "tests/ui/controls.h"
 #include "tests/ui/iconfixture.h"
 #include "tests/ui/windowfixture.h"
 #include "ui/outsideprograms.h"
@@ -15,6 +16,7 @@
 #include <QTest>
 
 using namespace morvane;
+namespace controls = morvane::test::controls;
 
 namespace {
 
@@ -54,11 +56,11 @@ private slots:
     void newPlayersIconShownAtOnce();
 
 private:
-    QLabel* iconBox() { return f->find<QLabel>(QStringLiteral("图片框播放器图标")); }
+    QLabel* iconBox() { return f->find<QLabel>(controls::playerIcon); }
     void choosePlayer(const QString& path)
     {
         f->answers << path;
-        QTest::mouseClick(f->find<QPushButton>(QStringLiteral("按钮设置播放器")), Qt::LeftButton);
+        QTest::mouseClick(f->find<QPushButton>(controls::choosePlayer), Qt::LeftButton);
     }
 
     std::unique_ptr<WindowFixture> f;
@@ -159,7 +161,7 @@ void TestPlayerIcon::newPlayersIconShownAtOnce()
 #ifdef Q_OS_WIN
         QSKIP("Windows takes only an exe dropped as the player");
 #endif
-        QVERIFY(dropFiles(f->find<QGroupBox>(QStringLiteral("分组框17")), {player}));
+        QVERIFY(dropFiles(f->find<QGroupBox>(controls::playerFrame), {player}));
     } else {
         choosePlayer(player);
     }

@@ -1,6 +1,8 @@
 #include "core/codepage.h"
-#include "tests/scriptbytes.h"
-#include "tests/ui/diskfull.h"
+#include "tests/support/diskfull.h"
+#include "tests/support/filebytes.h"
+#include "tests/support/scriptbytes.h"
+#include "tests/ui/controls.h"
 #include "tests/ui/windowfixture.h"
 #include "ui/editorwindow.h"
 #include "ui/widgets/scriptpane.h"
@@ -12,6 +14,9 @@
 #include <QTimer>
 
 using namespace morvane;
+namespace controls = morvane::test::controls;
+using morvane::test::DiskFullAfter;
+using morvane::test::fileBytes;
 
 namespace {
 
@@ -22,7 +27,7 @@ void withEditor(ScriptPane* pane, const std::function<void(EditorWindow*, Script
     QTimer::singleShot(0, [&] {
         auto* editor = qobject_cast<EditorWindow*>(QApplication::activeModalWidget());
         QVERIFY(editor);
-        auto* box = editor->findChild<ScriptPane*>(QStringLiteral("编辑框1"));
+        auto* box = editor->findChild<ScriptPane*>(controls::editorBox);
         QVERIFY(box);
         inside(editor, box);
         QTest::keyClick(box, Qt::Key_Escape);
@@ -57,8 +62,8 @@ private slots:
     void textFollowsEveryKindOfEdit();
 
 private:
-    ScriptPane* pane() { return f->find<ScriptPane>("超级编辑框1"); }
-    QPushButton* button(const char* name) { return f->find<QPushButton>(name); }
+    ScriptPane* pane() { return f->find<ScriptPane>(controls::scriptPane); }
+    QPushButton* button(const QString& name) { return f->find<QPushButton>(name); }
 
     std::unique_ptr<WindowFixture> f;
 };
@@ -91,7 +96,7 @@ void TestScriptPane::typedLineBreaksReachFileAsCrLf()
 
 void TestScriptPane::emptyPaneGivesEmptyFile()
 {
-    QTest::mouseClick(button("按钮1生成AVS"), Qt::LeftButton);
+    QTest::mouseClick(button(controls::generate), Qt::LeftButton);
     pane()->selectAll();
     QTest::keyClick(pane(), Qt::Key_Delete);
     QCOMPARE(fileBytes(f->previewPath()), QByteArray());
@@ -112,19 +117,19 @@ void TestScriptPane::failingWriteToldOncePerChange()
 
 void TestScriptPane::editorOpenAndCloseWritesTwice()
 {
-    QTest::mouseClick(button("按钮1生成AVS"), Qt::LeftButton);
+    QTest::mouseClick(button(controls::generate), Qt::LeftButton);
     QVERIFY(QFile::remove(f->previewPath()));
     QVERIFY(QDir(f->folder()).rmdir(QStringLiteral("临时文件")));
     withEditor(pane(), [](EditorWindow*, ScriptPane*) {});
     // One failing write while opening, one on the return to the pane: each is told.
     QCOMPARE(f->messages.size(), 2);
-    QVERIFY(!button("按钮7")->isEnabled());
-    QVERIFY(!button("按钮11")->isEnabled());
+    QVERIFY(!button(controls::play)->isEnabled());
+    QVERIFY(!button(controls::pause)->isEnabled());
 }
 
 void TestScriptPane::editorEditsReachPaneAndFile()
 {
-    QTest::mouseClick(button("按钮1生成AVS"), Qt::LeftButton);
+    QTest::mouseClick(button(controls::generate), Qt::LeftButton);
     const QString generated = pane()->text();
     withEditor(pane(), [&](EditorWindow* editor, ScriptPane* box) {
         QCOMPARE(editor->windowTitle(),
@@ -159,14 +164,14 @@ void TestScriptPane::editorTuneDrawAndStops()
 
 void TestScriptPane::saveAsWritesPaneText()
 {
-    QTest::mouseClick(button("按钮1生成AVS"), Qt::LeftButton);
+    QTest::mouseClick(button(controls::generate), Qt::LeftButton);
     pane()->moveCursor(QTextCursor::End);
     pane()->setFocus();
     QTest::keyClicks(pane(), " #");
     const QByteArray preview = fileBytes(f->previewPath());
     const QString target = f->folder() + "/saved.AVS";
     f->answers << target;
-    QTest::mouseClick(button("按钮6"), Qt::LeftButton);
+    QTest::mouseClick(button(controls::saveAs), Qt::LeftButton);
     QCOMPARE(fileBytes(target), toCodePage(pane()->text()));
     QCOMPARE(f->requests.last().filter, QStringLiteral("AVS脚本文件|*.AVS"));
     QCOMPARE(f->requests.last().defaultSuffix, QStringLiteral("AVS"));
@@ -175,7 +180,7 @@ void TestScriptPane::saveAsWritesPaneText()
     QVERIFY(f->messages.isEmpty());
 
     f->answers << QString();
-    QTest::mouseClick(button("按钮6"), Qt::LeftButton);
+    QTest::mouseClick(button(controls::saveAs), Qt::LeftButton);
     QCOMPARE(f->requests.last().initialPath, target); // offered again next time
 }
 
@@ -192,7 +197,7 @@ void TestScriptPane::saveAsFailureKeepsOldFile()
         DiskFullAfter limit(4096); // the disk fills up half-way
         MORVANE_REQUIRE_DISK_FULL(limit);
         f->answers << target;
-        QTest::mouseClick(button("按钮6"), Qt::LeftButton);
+        QTest::mouseClick(button(controls::saveAs), Qt::LeftButton);
     }
 
     QCOMPARE(f->messages.size(), 1);
@@ -203,7 +208,7 @@ void TestScriptPane::saveAsFailureKeepsOldFile()
 
 void TestScriptPane::saveAsCancelDoesNothing()
 {
-    QTest::mouseClick(button("按钮6"), Qt::LeftButton);
+    QTest::mouseClick(button(controls::saveAs), Qt::LeftButton);
     QCOMPARE(f->requests.size(), 1);
     QVERIFY(f->messages.isEmpty());
     QCOMPARE(QDir(f->folder()).entryList(QDir::Files), QStringList());

@@ -1,4 +1,6 @@
 #include "core/codepage.h"
+#include "tests/support/filebytes.h"
+#include "tests/ui/controls.h"
 #include "tests/ui/windowfixture.h"
 #include "ui/widgets/frameratebox.h"
 #include "ui/widgets/scriptpane.h"
@@ -13,6 +15,8 @@
 #include <QTest>
 
 using namespace morvane;
+using morvane::test::fileBytes;
+namespace controls = morvane::test::controls;
 
 namespace {
 
@@ -33,8 +37,8 @@ void typeInto(QWidget* box, const QString& text)
 
 } // namespace
 
-// The two frame-rate lists: the source's (组合框1, main page) goes into the script, the
-// calculator's (组合框3, other page) into the frame counts and the Trim fragment.
+// The two frame-rate lists: the source's (main page) goes into the script, the calculator's
+// (other page) into the frame counts and the Trim fragment.
 class TestTypedRates : public QObject
 {
     Q_OBJECT
@@ -50,9 +54,9 @@ private slots:
 
 private:
     template <class T> T* find(const QString& name) { return f->find<T>(name); }
-    void click(const char* name)
+    void click(const QString& name)
     {
-        auto* button = find<QPushButton>(QString::fromUtf8(name));
+        auto* button = find<QPushButton>(name);
         QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(5, button->height() / 2));
     }
     QComboBox* openPageOf(const QString& comboName);
@@ -76,11 +80,11 @@ void TestTypedRates::cleanup()
 // Shows the list's page; on the calculator's, 1 s to 10 s is entered first.
 QComboBox* TestTypedRates::openPageOf(const QString& comboName)
 {
-    const bool calculator = comboName == QStringLiteral("组合框3");
-    find<QTabWidget>(QStringLiteral("高级选择夹1"))->setCurrentIndex(calculator ? 2 : 0);
+    const bool calculator = comboName == controls::calcFrameRate;
+    find<QTabWidget>(controls::tabs)->setCurrentIndex(calculator ? 2 : 0);
     if (calculator) {
-        find<TextBox>(QStringLiteral("编辑框36"))->writeText(QStringLiteral("1"));
-        find<TextBox>(QStringLiteral("编辑框41"))->writeText(QStringLiteral("10"));
+        find<TextBox>(controls::startSeconds)->writeText(QStringLiteral("1"));
+        find<TextBox>(controls::endSeconds)->writeText(QStringLiteral("10"));
     }
     return find<QComboBox>(comboName);
 }
@@ -89,16 +93,16 @@ QComboBox* TestTypedRates::openPageOf(const QString& comboName)
 // the preview file; or the calculator's start frames, end frames and Trim fragment.
 QString TestTypedRates::outcome(const QString& comboName)
 {
-    if (comboName == QStringLiteral("组合框3")) {
-        click("按钮5");
-        return QStringList{find<TextBox>(QStringLiteral("编辑框38"))->text(),
-                           find<TextBox>(QStringLiteral("编辑框44"))->text(),
-                           find<TextBox>(QStringLiteral("编辑框43"))->text()}
+    if (comboName == controls::calcFrameRate) {
+        click(controls::calculate);
+        return QStringList{find<TextBox>(controls::startFrames)->text(),
+                           find<TextBox>(controls::endFrames)->text(),
+                           find<TextBox>(controls::trimFragment)->text()}
             .join(QLatin1Char(' '));
     }
-    click("按钮1生成AVS");
+    click(controls::generate);
     const QString crlf = QStringLiteral("\r\n");
-    const QString inPane = find<ScriptPane>(QStringLiteral("超级编辑框1"))->text().split(crlf)[7];
+    const QString inPane = find<ScriptPane>(controls::scriptPane)->text().split(crlf)[7];
     const QString inFile = fromCodePage(fileBytes(f->previewPath())).split(crlf)[7];
     return inPane == inFile ? inPane : QStringLiteral("pane: %1, file: %2").arg(inPane, inFile);
 }
@@ -111,7 +115,7 @@ void TestTypedRates::typedRateUsedAsTyped_data()
     QTest::addColumn<QString>("result");
     const auto source = [](const char* typed, const char* ending) {
         QTest::addRow("组合框1, %s then %s", typed, ending)
-            << QStringLiteral("组合框1") << QString::fromUtf8(typed) << QString::fromUtf8(ending)
+            << controls::frameRate << QString::fromUtf8(typed) << QString::fromUtf8(ending)
             << QStringLiteral("DirectShowSource(\"\",%1,convertFPS=True)").arg(typed);
     };
     // Prefixes of items, each of which the list would complete to the item.
@@ -129,7 +133,7 @@ void TestTypedRates::typedRateUsedAsTyped_data()
 
     const auto calculator = [](const char* typed, const char* ending, const char* result) {
         QTest::addRow("组合框3, %s then %s", typed, ending)
-            << QStringLiteral("组合框3") << QString::fromUtf8(typed) << QString::fromUtf8(ending)
+            << controls::calcFrameRate << QString::fromUtf8(typed) << QString::fromUtf8(ending)
             << QString::fromUtf8(result);
     };
     calculator("2", "Tab", "2 20 Trim(2,20)");
@@ -162,7 +166,7 @@ void TestTypedRates::typedRateUsedAsTyped()
         box->clearFocus();
     }
     QCOMPARE(box->currentText(), typed);
-    QCOMPARE(box->count(), combo == QStringLiteral("组合框1") ? 5 : 3);
+    QCOMPARE(box->count(), combo == controls::frameRate ? 5 : 3);
     if (auto* rate = qobject_cast<FrameRateBox*>(box))
         QCOMPARE(rate->selectedItem(), -1);
     else
@@ -177,16 +181,16 @@ void TestTypedRates::itemChosenFromListAfterTyping_data()
     QTest::addColumn<int>("item");
     QTest::addColumn<QString>("result");
     QTest::newRow("组合框1, mouse")
-        << QStringLiteral("组合框1") << true << 3
+        << controls::frameRate << true << 3
         << QStringLiteral("DirectShowSource(\"\",29.970,convertFPS=True)");
     QTest::newRow("组合框1, keys")
-        << QStringLiteral("组合框1") << false << 1
+        << controls::frameRate << false << 1
         << QStringLiteral("DirectShowSource(\"\",23.976,convertFPS=True)");
     QTest::newRow("组合框3, mouse")
-        << QStringLiteral("组合框3") << true << 2 << QStringLiteral("30 300 Trim(30,300)");
+        << controls::calcFrameRate << true << 2 << QStringLiteral("30 300 Trim(30,300)");
     // Nothing is selected in this one: the open list starts from its first item.
     QTest::newRow("组合框3, keys")
-        << QStringLiteral("组合框3") << false << 1 << QStringLiteral("25 250 Trim(25,250)");
+        << controls::calcFrameRate << false << 1 << QStringLiteral("25 250 Trim(25,250)");
 }
 
 // Choosing from the open list still selects the item, also after typing.

@@ -17,13 +17,6 @@
 #include <QUrl>
 #include <memory>
 
-// The whole file, or "<missing>" when it cannot be read.
-inline QByteArray fileBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
 // Drags the files from a file manager onto the widget and drops them there. Returns whether the
 // drop was taken.
 inline bool dropFiles(QWidget* target, const QStringList& paths)

@@ -1,7 +1,4 @@
-#include "tests/files/unprivileged.h"
-
-#include "files/settings.h"
-#include "files/textfile.h"
+#include "tests/support/unprivileged.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -20,17 +17,6 @@ constexpr char childFlag[] = "--unprivileged-operation";
 constexpr int childTrue = 40;
 constexpr int childFalse = 41;
 constexpr int childBadOperation = 42;
-
-std::optional<bool> runHere(const QStringList& op)
-{
-    if (op.size() == 5 && op[0] == u"writeSetting")
-        return writeSetting(op[1], op[2], op[3], op[4]);
-    if (op.size() == 3 && op[0] == u"saveTextFile")
-        return saveTextFile(op[1], op[2]);
-    if (op.size() == 3 && op[0] == u"writeTextFile")
-        return writeTextFile(op[1], op[2]);
-    return std::nullopt;
-}
 
 #ifdef Q_OS_UNIX
 Unprivileged runAsNobody(const QStringList& operation)
@@ -71,7 +57,7 @@ Unprivileged runUnprivileged(const QStringList& operation)
 #ifdef Q_OS_UNIX
     if (geteuid() == 0)
         return runAsNobody(operation);
-    const std::optional<bool> result = runHere(operation);
+    const std::optional<bool> result = runOperation(operation);
     return {result, false, result ? QString() : QStringLiteral("unknown operation")};
 #else
     Q_UNUSED(operation);
@@ -86,7 +72,7 @@ std::optional<int> childExitCode(int argc, char** argv)
     QStringList operation;
     for (int i = 2; i < argc; ++i)
         operation.append(QString::fromLocal8Bit(argv[i]));
-    const std::optional<bool> result = runHere(operation);
+    const std::optional<bool> result = runOperation(operation);
     if (!result)
         return childBadOperation;
     return *result ? childTrue : childFalse;

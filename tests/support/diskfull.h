@@ -15,6 +15,8 @@
 #include <sys/resource.h>
 #endif
 
+namespace morvane::test {
+
 class DiskFullAfter
 {
 public:
@@ -67,6 +69,8 @@ private:
     bool m_active = false;
     QString m_why;
 };
+
+} // namespace morvane::test
 
 // Skips the case when the disk cannot be made full here.
 #define MORVANE_REQUIRE_DISK_FULL(limit)                                                           \

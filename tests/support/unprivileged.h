@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tests/nobody.h"
+#include "tests/support/nobody.h"
 
 #include <QString>
 #include <QStringList>
@@ -10,8 +10,7 @@ namespace morvane::test {
 
 // Tests run as root, and root ignores file permissions: a case about an unwritable file or folder
 // runs its one file operation as the user nobody, by starting this test program again through
-// setpriv. An operation is its function's name and arguments:
-//   writeSetting FILE SECTION KEY VALUE | saveTextFile PATH TEXT | writeTextFile PATH TEXT
+// setpriv. An operation is a name and its arguments, which runOperation knows how to carry out.
 // Every folder on the way to the files must be open to others (see setMode).
 struct Unprivileged
 {
@@ -21,6 +20,11 @@ struct Unprivileged
 };
 
 Unprivileged runUnprivileged(const QStringList& operation);
+
+// Carries out the operation in this process and gives what it returned, or nothing for an
+// operation it does not know. Each test program that runs operations unprivileged defines it,
+// with the operations of the layer it tests; the runner itself needs nothing but Qt Core.
+std::optional<bool> runOperation(const QStringList& operation);
 
 // For main(): when started as such a child, runs the operation and gives the exit code.
 std::optional<int> childExitCode(int argc, char** argv);
