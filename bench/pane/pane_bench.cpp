@@ -43,7 +43,7 @@ QString scriptOfSize(qsizetype bytes)
     QString text;
     for (int i = 0; text.size() < bytes; ++i)
         text += QStringLiteral("Trim(%1,%2) #片段%1 剪辑\r\n").arg(i * 100).arg(i * 100 + 99);
-    return text; // the Chinese characters take two bytes each: a little more than `bytes`
+    return text; // Chinese takes two (GB18030) or three (UTF-8) bytes: a little more than `bytes`
 }
 
 // The editor window draws whether to play its tune; here it never does.

@@ -17,7 +17,7 @@ public:
     explicit ScriptPane(const QString& objectName, QWidget* parent = nullptr);
 
     QString text() const;
-    // The text as its script file holds it: GB18030 bytes with "\r\n" line ends.
+    // The text as its script file holds it: the system code page's bytes, "\r\n" line ends.
     const QByteArray& bytes() const { return m_encoded.bytes(); }
     void writeText(const QString& text);
 
