@@ -6,6 +6,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
@@ -42,6 +43,8 @@ private slots:
     void openEndedEarlyEndsThePreview();
     void callsWhileOpeningFailAtOnce();
     void previewEndsWithClient();
+    void previewEndsWhenItsInputCloses_data();
+    void previewEndsWhenItsInputCloses();
 
 private:
     QString script(const QString& name, const QString& text);
@@ -515,6 +518,44 @@ void TestPreview::previewEndsWithClient()
 #else
     QSKIP("checks the process table the POSIX way");
 #endif
+}
+
+void TestPreview::previewEndsWhenItsInputCloses_data()
+{
+    QTest::addColumn<QStringList>("commands");
+
+    QTest::newRow("nothing open") << QStringList{QStringLiteral("mode")};
+    QTest::newRow("a script open") << QStringList{QStringLiteral("open")};
+    QTest::newRow("playing") << QStringList{QStringLiteral("open"), QStringLiteral("play")};
+}
+
+// A main program that crashes or is killed says no "close": its end of the pipe just closes.
+void TestPreview::previewEndsWhenItsInputCloses()
+{
+    QFETCH(QStringList, commands);
+    const QString good = script(QStringLiteral("good.avs"), QStringLiteral("frames=500\n"));
+    QProcess preview;
+    preview.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    preview.start(QStringLiteral(MORVANE_PREVIEW_PROGRAM), QStringList());
+    QVERIFY(preview.waitForStarted());
+    const auto reap = qScopeGuard([&preview] {
+        preview.kill();
+        preview.waitForFinished();
+    });
+    for (QString command : std::as_const(commands)) {
+        if (command == preview::command::open)
+            command += QLatin1Char(' ') + good;
+        preview.write(command.toUtf8() + '\n');
+        QTRY_VERIFY(preview.canReadLine());
+        const QString answer = QString::fromUtf8(preview.readLine()).trimmed();
+        QVERIFY2(answer == QStringLiteral("ok") || answer == QStringLiteral("none"),
+                 qPrintable(answer));
+    }
+
+    preview.closeWriteChannel();
+    QVERIFY(preview.waitForFinished(10000));
+    QCOMPARE(preview.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(preview.exitCode(), 0);
 }
 
 QTEST_MAIN(TestPreview)
