@@ -83,7 +83,8 @@ MountWait::MountWait(QWidget* over, std::function<void()> cancel)
 MountWait::~MountWait()
 {
     qApp->removeEventFilter(this);
-    delete m_window.data(); // without a word of rejection: the wait is over
+    // Deleted, not closed: closing would reject it, and so cancel an open that has ended.
+    delete m_window.data();
 }
 
 void MountWait::showWindow()
