@@ -50,7 +50,10 @@ void CommandServer::listen()
                 this, [this, text = QString::fromUtf8(line)] { handle(text); },
                 Qt::QueuedConnection);
         }
-        QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+        // exit(), not quit(): quit() first asks every window to close, and the picture
+        // window refuses (it only hides), which would leave us running with no one to answer.
+        QMetaObject::invokeMethod(
+            qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
     }).detach();
 }
 

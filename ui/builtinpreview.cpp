@@ -1,6 +1,7 @@
 #include "ui/builtinpreview.h"
 
 #include "files/programfolder.h"
+#include "ui/mountwait.h"
 #include "ui/services.h"
 
 #include <QPushButton>
@@ -21,21 +22,36 @@ BuiltInPreview::BuiltInPreview(const Services& services, QPushButton* mount, QPu
 
 void BuiltInPreview::mount()
 {
-    if (m_client.open(paths::previewScript(m_services.programFolder))) {
+    // A mount's wait takes no input, but a click delivered by other means must not start a
+    // second mount, nor a play, in the middle of it (a pause asks the mode, which the client
+    // refuses meanwhile, and so does nothing).
+    if (m_client.isOpening())
+        return;
+    if (openPreviewScript()) {
         m_play->setEnabled(true);
         m_pause->setEnabled(true);
         return;
     }
     // Play and pause keep their state: a play after a failed mount tells its own message.
-    m_services.showMessage(QStringLiteral("挂载失败！检查 预览用.AVS 是否可用？"), MessageIcon::None);
+    m_services.showMessage(QStringLiteral("挂载失败！检查 预览用.AVS 是否可用？"),
+                           MessageIcon::None);
+}
+
+bool BuiltInPreview::openPreviewScript()
+{
+    const MountWait wait(m_play->window(), [this] { m_client.cancel(); });
+    return m_client.open(paths::previewScript(m_services.programFolder));
 }
 
 void BuiltInPreview::play()
 {
+    if (m_client.isOpening())
+        return;
     if (!m_client.play())
         m_services.showMessage(
-            QStringLiteral("预览文件失败！\r\n可能原因是安装的解码器不够，建议安装60多MB的完美解码或终极解码，"
-                           "里面丰富的解码器应该能解决你的问题!"),
+            QStringLiteral(
+                "预览文件失败！\r\n可能原因是安装的解码器不够，建议安装60多MB的完美解码或终极解码，"
+                "里面丰富的解码器应该能解决你的问题!"),
             MessageIcon::None);
 }
 

@@ -11,7 +11,8 @@ namespace morvane {
 struct Services;
 
 // The quick-preview buttons: mount the preview script, then play and pause it in the preview
-// process's own window.
+// process's own window. A mount waits as long as opening takes (see MountWait); the user may
+// cancel it once its window shows.
 class BuiltInPreview : public QObject
 {
     Q_OBJECT
@@ -24,6 +25,7 @@ public:
 
 private:
     void mount();
+    bool openPreviewScript();
     void play();
     void pause();
 

@@ -1,46 +1,22 @@
 #include "ui/previewclient.h"
 
+#include "ui/busycursor.h"
+
 #include <QCoreApplication>
-#include <QCursor>
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QGuiApplication>
+#include <QEventLoop>
 #include <QProcess>
+#include <QTimer>
 
 namespace morvane {
 
 namespace {
 
-constexpr int openTimeoutMs = 10000;
 constexpr int startTimeoutMs = 5000;
 constexpr int quitTimeoutMs = 1000;
 // Answers quicker than this come and go without the cursor flickering.
 constexpr int busyCursorAfterMs = 100;
-
-// Shows the busy cursor from its first use until it goes out of scope.
-class BusyCursor
-{
-public:
-    BusyCursor() = default;
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-    ~BusyCursor()
-    {
-        if (m_shown)
-            QGuiApplication::restoreOverrideCursor();
-    }
-
-    void show()
-    {
-        if (m_shown || !qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-            return;
-        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-        m_shown = true;
-    }
-
-private:
-    bool m_shown = false;
-};
 
 } // namespace
 
@@ -63,13 +39,40 @@ QString PreviewClient::defaultProgram()
 #endif
 }
 
-bool PreviewClient::open(const QString& path)
+bool PreviewClient::open(const QString& path, int timeoutMs)
 {
     if (path.contains(QLatin1Char('\n')) || path.contains(QLatin1Char('\r'))) {
         m_lastError = QStringLiteral("a script path cannot hold a line break");
         return false;
     }
-    return succeeded(request(preview::command::open + QLatin1Char(' ') + path, openTimeoutMs));
+    if (!send(preview::command::open + QLatin1Char(' ') + path))
+        return false;
+    QString answer;
+    switch (waitForLineInLoop(timeoutMs, &answer)) {
+    case WaitEnd::Answered:
+        m_lastError.clear(); // a call refused while this one waited has left its own
+        return succeeded(answer);
+    case WaitEnd::Cancelled:
+        m_lastError = QStringLiteral("the opening was cancelled");
+        break;
+    case WaitEnd::TimedOut:
+        m_lastError = QStringLiteral("the preview did not answer in time");
+        break;
+    case WaitEnd::Ended:
+        m_lastError = QStringLiteral("the preview ended unexpectedly");
+        break;
+    }
+    // An engine stuck inside the script reads no more commands: asking it to close is no use.
+    killProcess();
+    return false;
+}
+
+void PreviewClient::cancel()
+{
+    if (!m_openWait)
+        return;
+    m_cancelled = true;
+    m_openWait->quit();
 }
 
 bool PreviewClient::play()
@@ -118,11 +121,8 @@ bool PreviewClient::succeeded(const QString& answer)
 
 QString PreviewClient::request(const QString& command, int timeoutMs)
 {
-    m_lastError.clear();
-    if (!ensureProcess())
+    if (!send(command))
         return {};
-    m_process->readAllStandardOutput(); // nothing is owed; drop anything stray
-    m_process->write(command.toUtf8() + '\n');
     QString answer;
     if (waitForLine(timeoutMs, &answer))
         return answer;
@@ -133,6 +133,20 @@ QString PreviewClient::request(const QString& command, int timeoutMs)
                       : QStringLiteral("the preview ended unexpectedly");
     stopProcess();
     return {};
+}
+
+bool PreviewClient::send(const QString& command)
+{
+    m_lastError.clear();
+    if (m_openWait) { // called from inside open()'s wait: its answer is still owed
+        m_lastError = QStringLiteral("the preview is still opening a script");
+        return false;
+    }
+    if (!ensureProcess())
+        return false;
+    m_process->readAllStandardOutput(); // nothing is owed; drop anything stray
+    m_process->write(command.toUtf8() + '\n');
+    return true;
 }
 
 bool PreviewClient::ensureProcess()
@@ -168,6 +182,38 @@ bool PreviewClient::waitForLine(int timeoutMs, QString* line)
     return true;
 }
 
+PreviewClient::WaitEnd PreviewClient::waitForLineInLoop(int timeoutMs, QString* line)
+{
+    QEventLoop loop;
+    QProcess* process = m_process.get();
+    QObject::connect(process, &QProcess::readyReadStandardOutput, &loop, [&loop, process] {
+        if (process->canReadLine())
+            loop.quit();
+    });
+    QObject::connect(process, &QProcess::finished, &loop, &QEventLoop::quit);
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+    // A coarse timer may fire up to 5 % early; a limit the caller names is never cut short.
+    limit.setTimerType(Qt::PreciseTimer);
+    if (timeoutMs != noTimeLimit)
+        limit.start(timeoutMs);
+
+    m_cancelled = false;
+    m_openWait = &loop;
+    if (!process->canReadLine() && process->state() == QProcess::Running)
+        loop.exec();
+    m_openWait = nullptr;
+
+    if (m_cancelled) // even when the answer came in the same breath: the user said no
+        return WaitEnd::Cancelled;
+    if (process->canReadLine()) {
+        *line = QString::fromUtf8(process->readLine()).trimmed();
+        return WaitEnd::Answered;
+    }
+    return process->state() == QProcess::Running ? WaitEnd::TimedOut : WaitEnd::Ended;
+}
+
 void PreviewClient::stopProcess()
 {
     if (!m_process)
@@ -180,6 +226,15 @@ void PreviewClient::stopProcess()
             m_process->waitForFinished(quitTimeoutMs);
         }
     }
+    m_process.reset();
+}
+
+void PreviewClient::killProcess()
+{
+    if (!m_process)
+        return;
+    m_process->kill();
+    m_process->waitForFinished(quitTimeoutMs);
     m_process.reset();
 }
 

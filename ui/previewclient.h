@@ -5,15 +5,19 @@
 #include <QString>
 #include <memory>
 
+class QEventLoop;
 class QProcess;
 
 namespace morvane {
 
 // The main window's side of the preview: starts the preview process beside the program on first
 // use and talks to it over its standard input and output, one command line, one answer line.
-// Each call waits for its answer without running an event loop, so no click of the user's is
-// handled meanwhile; a busy cursor shows while a wait lasts. A preview process that died (a
-// crashing plug-in) is noticed and replaced at the next open; the process ends with this object.
+// Opening may take minutes (a source filter indexing a long video on its first open), so open()
+// waits in an event loop of its own: timers run and windows paint meanwhile, and the caller
+// decides what else the user may do (BuiltInPreview blocks every other input). The other calls
+// answer quickly; they wait without an event loop, with a busy cursor after 0.1 s. A preview
+// process that died (a crashing plug-in) is noticed and replaced at the next open; the process
+// ends with this object.
 class PreviewClient
 {
 public:
@@ -25,10 +29,19 @@ public:
     PreviewClient(const PreviewClient&) = delete;
     PreviewClient& operator=(const PreviewClient&) = delete;
 
+    // open() waits for as long as the engine takes.
+    static constexpr int noTimeLimit = -1;
+
     // Opens the script in the preview window, paused on its first frame, closing what was open.
-    // False when it cannot be played: no AviSynth, an error in the script, a crash, no answer
-    // within 10 s; lastError() says why.
-    bool open(const QString& path);
+    // False when it cannot be played: no AviSynth, an error in the script, a crash, cancel()
+    // while it waited, no answer within `timeoutMs` (for tests and benchmarks; no limit by
+    // default); lastError() says why. A cancelled or timed-out open ends the preview process,
+    // and the next open starts a fresh one. Every other call made while it waits fails at once.
+    bool open(const QString& path, int timeoutMs = noTimeLimit);
+    // Called from inside open()'s wait (a timer, a button of a window shown meanwhile): ends the
+    // preview process, and open() returns false. Nothing happens when no open waits.
+    void cancel();
+    bool isOpening() const { return m_openWait != nullptr; }
     // Plays on from the frame on screen. False when nothing is open.
     bool play();
     void pause();
@@ -48,14 +61,21 @@ public:
     static QString defaultProgram();
 
 private:
+    enum class WaitEnd { Answered, Cancelled, TimedOut, Ended };
+
+    bool send(const QString& command);
     bool ensureProcess();
     bool waitForLine(int timeoutMs, QString* line);
+    WaitEnd waitForLineInLoop(int timeoutMs, QString* line);
     void stopProcess();
+    void killProcess();
     bool succeeded(const QString& answer);
 
     QString m_program;
     std::unique_ptr<QProcess> m_process;
     QString m_lastError;
+    QEventLoop* m_openWait = nullptr; // the loop open() waits in, while it does
+    bool m_cancelled = false;
 };
 
 } // namespace morvane

@@ -4,10 +4,13 @@
 
 #include "ui/previewclient.h"
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QtEndian>
 #include <cmath>
 
@@ -35,7 +38,13 @@ private slots:
     void silentClipsStillPlay();
     void closedWindowPausesAndPlayShowsItAgain();
     void crashedPreviewIsReplaced();
+    void slowOpenHasNoTimeLimit();
+    void openEndedEarlyEndsThePreview_data();
+    void openEndedEarlyEndsThePreview();
+    void callsWhileOpeningFailAtOnce();
     void previewEndsWithClient();
+    void previewEndsWhenItsInputCloses_data();
+    void previewEndsWhenItsInputCloses();
 
 private:
     QString script(const QString& name, const QString& text);
@@ -391,6 +400,108 @@ void TestPreview::crashedPreviewIsReplaced()
     QCOMPARE(client.mode(), Mode::Paused);
 }
 
+// A source filter indexing a long video takes minutes on its first open: the client waits as
+// long as it takes, and its wait runs the event loop, so that the main window keeps painting.
+void TestPreview::slowOpenHasNoTimeLimit()
+{
+    PreviewClient client(QStringLiteral(MORVANE_PREVIEW_PROGRAM));
+    // Past the ten seconds a fixed limit would likely be.
+    const QString slow =
+        script(QStringLiteral("slow.avs"), QStringLiteral("frames=5\nopen_delay_ms=11000\n"));
+    int ticks = 0;
+    QTimer clock;
+    QObject::connect(&clock, &QTimer::timeout, [&ticks] { ++ticks; });
+    clock.start(100);
+    QElapsedTimer took;
+    took.start();
+
+    QVERIFY2(client.open(slow), qPrintable(client.lastError()));
+    QVERIFY2(took.elapsed() >= 10900, qPrintable(QString::number(took.elapsed())));
+    // About 110 ticks; a wait that blocks the event loop lets none through.
+    QVERIFY2(ticks >= 20, qPrintable(QString::number(ticks)));
+    QCOMPARE(client.mode(), Mode::Paused);
+    QCOMPARE(frameOnScreen(client), 0);
+}
+
+void TestPreview::openEndedEarlyEndsThePreview_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("timeoutMs");
+    QTest::addColumn<int>("cancelAfterMs"); // -1: never
+    QTest::addColumn<QString>("error");
+
+    // The cancelled cases have a limit too, far off, so that a cancel that fails fails the test
+    // instead of hanging it.
+    QTest::newRow("cancelled, engine slow") << "frames=5\nopen_delay_ms=60000\n"
+                                            << 45000 << 300 << "the opening was cancelled";
+    QTest::newRow("cancelled, engine stuck") << "frames=5\nopen_hang=1\n"
+                                             << 45000 << 300 << "the opening was cancelled";
+    QTest::newRow("time limit, engine stuck") << "frames=5\nopen_hang=1\n"
+                                              << 1000 << -1 << "the preview did not answer in time";
+}
+
+void TestPreview::openEndedEarlyEndsThePreview()
+{
+    QFETCH(QString, text);
+    QFETCH(int, timeoutMs);
+    QFETCH(int, cancelAfterMs);
+    QFETCH(QString, error);
+    PreviewClient client(QStringLiteral(MORVANE_PREVIEW_PROGRAM));
+    const QString good = script(QStringLiteral("good.avs"), QStringLiteral("frames=5\n"));
+    client.cancel(); // with no open waiting: no effect, on this open or the next
+    QVERIFY(client.open(good));
+    const qint64 ended = client.processId();
+
+    QTimer canceller;
+    canceller.setSingleShot(true);
+    QObject::connect(&canceller, &QTimer::timeout, [&client] { client.cancel(); });
+    if (cancelAfterMs >= 0)
+        canceller.start(cancelAfterMs);
+    QVERIFY(!client.open(script(QStringLiteral("late.avs"), text), timeoutMs));
+    QCOMPARE(client.lastError(), error);
+    QCOMPARE(client.processId(), 0);
+#if defined(Q_OS_UNIX)
+    QCOMPARE(::kill(static_cast<pid_t>(ended), 0), -1); // ended and reaped
+#endif
+    QCOMPARE(client.mode(), Mode::None);
+
+    // The next open starts a fresh preview.
+    QVERIFY2(client.open(good), qPrintable(client.lastError()));
+    QVERIFY(client.processId() != 0 && client.processId() != ended);
+    QCOMPARE(client.mode(), Mode::Paused);
+}
+
+// While open() waits, its answer is owed: a command sent meanwhile would take it for its own.
+void TestPreview::callsWhileOpeningFailAtOnce()
+{
+    PreviewClient client(QStringLiteral(MORVANE_PREVIEW_PROGRAM));
+    const QString good = script(QStringLiteral("good.avs"), QStringLiteral("frames=5\n"));
+    QStringList said; // each call's result and error, made from inside the wait
+    const auto tell = [&client](const QString& result) -> QString {
+        return result + QLatin1Char(' ') + client.lastError();
+    };
+    QTimer meanwhile;
+    meanwhile.setSingleShot(true);
+    QObject::connect(&meanwhile, &QTimer::timeout, [&] {
+        said << tell(client.isOpening() ? QStringLiteral("opening") : QStringLiteral("idle"));
+        said << tell(client.play() ? QStringLiteral("played") : QStringLiteral("no play"));
+        said << tell(client.open(good) ? QStringLiteral("opened") : QStringLiteral("no open"));
+        said << tell(client.request(QStringLiteral("frame")));
+    });
+    meanwhile.start(300);
+
+    const QString slow =
+        script(QStringLiteral("slow.avs"), QStringLiteral("frames=5\nopen_delay_ms=2000\n"));
+    QVERIFY2(client.open(slow, 45000), qPrintable(client.lastError()));
+    const QString busy = QStringLiteral("the preview is still opening a script");
+    QCOMPARE(said, QStringList({QStringLiteral("opening "), QStringLiteral("no play ") + busy,
+                                QStringLiteral("no open ") + busy, QLatin1Char(' ') + busy}));
+    QVERIFY(!client.isOpening());
+    QCOMPARE(client.lastError(), QString());
+    QCOMPARE(client.mode(), Mode::Paused);
+    QCOMPARE(frameOnScreen(client), 0);
+}
+
 void TestPreview::previewEndsWithClient()
 {
 #if defined(Q_OS_UNIX)
@@ -407,6 +518,44 @@ void TestPreview::previewEndsWithClient()
 #else
     QSKIP("checks the process table the POSIX way");
 #endif
+}
+
+void TestPreview::previewEndsWhenItsInputCloses_data()
+{
+    QTest::addColumn<QStringList>("commands");
+
+    QTest::newRow("nothing open") << QStringList{QStringLiteral("mode")};
+    QTest::newRow("a script open") << QStringList{QStringLiteral("open")};
+    QTest::newRow("playing") << QStringList{QStringLiteral("open"), QStringLiteral("play")};
+}
+
+// A main program that crashes or is killed says no "close": its end of the pipe just closes.
+void TestPreview::previewEndsWhenItsInputCloses()
+{
+    QFETCH(QStringList, commands);
+    const QString good = script(QStringLiteral("good.avs"), QStringLiteral("frames=500\n"));
+    QProcess preview;
+    preview.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    preview.start(QStringLiteral(MORVANE_PREVIEW_PROGRAM), QStringList());
+    QVERIFY(preview.waitForStarted());
+    const auto reap = qScopeGuard([&preview] {
+        preview.kill();
+        preview.waitForFinished();
+    });
+    for (QString command : std::as_const(commands)) {
+        if (command == preview::command::open)
+            command += QLatin1Char(' ') + good;
+        preview.write(command.toUtf8() + '\n');
+        QTRY_VERIFY(preview.canReadLine());
+        const QString answer = QString::fromUtf8(preview.readLine()).trimmed();
+        QVERIFY2(answer == QStringLiteral("ok") || answer == QStringLiteral("none"),
+                 qPrintable(answer));
+    }
+
+    preview.closeWriteChannel();
+    QVERIFY(preview.waitForFinished(10000));
+    QCOMPARE(preview.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(preview.exitCode(), 0);
 }
 
 QTEST_MAIN(TestPreview)

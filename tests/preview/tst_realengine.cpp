@@ -376,7 +376,8 @@ void TestRealEngine::brokenEngineLeavesTheNextOpenWorking()
 
     QElapsedTimer timer;
     timer.start();
-    QVERIFY(!client.open(write(QStringLiteral("broken.avs"), text.toUtf8())));
+    // Opening has no time limit of its own; a test bounds it, as a user would give up.
+    QVERIFY(!client.open(write(QStringLiteral("broken.avs"), text.toUtf8()), 10000));
     QCOMPARE(client.lastError(), error);
     QVERIFY2(timer.elapsed() >= leastMs, qPrintable(QString::number(timer.elapsed())));
     QCOMPARE(client.processId(), 0);

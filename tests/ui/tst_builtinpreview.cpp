@@ -1,15 +1,21 @@
 // The quick-preview buttons on the real window, mounting through the real preview process and the
-// stand-in AviSynth library (its scripts are key=value lines; STANDIN_FAIL makes them fail).
+// stand-in AviSynth library (its scripts are key=value lines; STANDIN_FAIL makes them fail,
+// open_delay_ms=N makes opening take N ms, open_hang=1 makes it never end).
 
 #include "tests/ui/controls.h"
 #include "tests/ui/windowfixture.h"
 #include "ui/builtinpreview.h"
 #include "ui/widgets/scriptpane.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
+#include <functional>
 
 #if defined(Q_OS_UNIX)
 #include <signal.h>
@@ -18,6 +24,103 @@
 using namespace morvane;
 namespace controls = morvane::test::controls;
 using Mode = PreviewClient::Mode;
+
+namespace {
+
+// The "正在挂载…" window on screen, found among the program's windows by what it shows; null
+// while there is none.
+QDialog* mountingWindow()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* dialog = qobject_cast<QDialog*>(widget);
+        if (!dialog || !dialog->isVisible())
+            continue;
+        for (const QLabel* label : dialog->findChildren<QLabel*>()) {
+            if (label->text() == QStringLiteral("正在挂载…"))
+                return dialog;
+        }
+    }
+    return nullptr;
+}
+
+QPushButton* cancelButton(QDialog* window)
+{
+    for (QPushButton* button : window->findChildren<QPushButton*>()) {
+        if (button->text() == QStringLiteral("取消"))
+            return button;
+    }
+    return nullptr;
+}
+
+Qt::CursorShape cursorShown()
+{
+    const QCursor* cursor = QGuiApplication::overrideCursor();
+    return cursor ? cursor->shape() : Qt::ArrowCursor;
+}
+
+// Looks into a mount's wait from a timer: what the cursor is half a second in, and when the
+// "正在挂载…" window first shows, what it is like, and which preview process was opening then.
+// `meanwhile` runs once half a second in, `whenShown` once the window shows. A wait still going
+// after a minute is cancelled through the client, so that a mount that never ends fails the
+// test instead of hanging it.
+class MountWatch
+{
+public:
+    explicit MountWatch(PreviewClient& client) : m_client(client)
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { look(); });
+        m_timer.start(20);
+        m_clock.start();
+    }
+
+    std::function<void()> meanwhile;
+    std::function<void(QDialog*)> whenShown;
+
+    Qt::CursorShape cursorMeanwhile = Qt::ArrowCursor;
+    qint64 shownAfterMs = -1; // -1: never shown
+    QString title;
+    bool modal = false;
+    bool buttonEnabled = false;
+    Qt::CursorShape cursorWhenShown = Qt::WaitCursor;
+    qint64 openingPid = 0;
+    bool gaveUp = false;
+
+private:
+    void look()
+    {
+        if (!m_metMeanwhile && m_clock.elapsed() >= 500) {
+            m_metMeanwhile = true;
+            cursorMeanwhile = cursorShown();
+            if (meanwhile)
+                meanwhile();
+        }
+        if (QDialog* window = mountingWindow(); window && shownAfterMs < 0)
+            shown(window);
+        if (!gaveUp && m_client.isOpening() && m_clock.elapsed() > 60000) {
+            gaveUp = true;
+            m_client.cancel();
+        }
+    }
+
+    void shown(QDialog* window)
+    {
+        shownAfterMs = m_clock.elapsed();
+        title = window->windowTitle();
+        modal = QApplication::activeModalWidget() == window;
+        buttonEnabled = cancelButton(window) && cancelButton(window)->isEnabled();
+        cursorWhenShown = cursorShown();
+        openingPid = m_client.processId();
+        if (whenShown)
+            whenShown(window);
+    }
+
+    PreviewClient& m_client;
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    bool m_metMeanwhile = false;
+};
+
+} // namespace
 
 class TestBuiltInPreview : public QObject
 {
@@ -33,6 +136,10 @@ private slots:
     void closedPictureWindowKeepsTheMount();
     void previewGoneWhileIdleMountsAgainAtOnce_data();
     void previewGoneWhileIdleMountsAgainAtOnce();
+    void quickMountShowsNoWindow();
+    void slowMountShowsItsWindowThenCloses();
+    void cancelledMountEndsThePreview_data();
+    void cancelledMountEndsThePreview();
 
 private:
     QPushButton* button(const QString& name) { return f->find<QPushButton>(name); }
@@ -41,6 +148,8 @@ private:
     int frameOnScreen() { return client().request(QStringLiteral("frame")).toInt(); }
     QString window() { return client().request(QStringLiteral("window")); }
     void mount(const QString& script);
+    void writeScriptFile(const QString& script);
+    void interfere();
 
     std::unique_ptr<WindowFixture> f;
 };
@@ -113,11 +222,7 @@ void TestBuiltInPreview::failedMountKeepsButtonsAndPlayTells()
     f->find<ScriptPane>(controls::scriptPane)->writeText(QStringLiteral("frames=50"));
     press(controls::mount);
     QVERIFY(button(controls::play)->isEnabled());
-    const QString failing = QStringLiteral("STANDIN_FAIL");
-    QFile file(f->previewPath());
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(failing.toUtf8()); // the file changed outside the pane: the buttons stay enabled
-    file.close();
+    writeScriptFile(QStringLiteral("STANDIN_FAIL"));
     f->messages.clear();
     press(controls::mount);
     QCOMPARE(f->messages.size(), 1);
@@ -134,6 +239,26 @@ void TestBuiltInPreview::mount(const QString& script)
     press(controls::generate);
     f->find<ScriptPane>(controls::scriptPane)->writeText(script);
     press(controls::mount);
+}
+
+// The file changed outside the pane: the buttons keep their state.
+void TestBuiltInPreview::writeScriptFile(const QString& script)
+{
+    QFile file(f->previewPath());
+    if (!file.open(QIODevice::WriteOnly) || file.write(script.toUtf8()) != script.toUtf8().size())
+        qFatal("cannot write the preview script");
+}
+
+// What an impatient user might do while a mount waits: type into the pane, press Generate,
+// mount and play with the mouse, and mount and play again by other means than the mouse.
+void TestBuiltInPreview::interfere()
+{
+    QTest::keyClicks(f->find<ScriptPane>(controls::scriptPane), "#");
+    press(controls::generate);
+    press(controls::mount);
+    press(controls::play);
+    button(controls::mount)->click();
+    button(controls::play)->click();
 }
 
 void TestBuiltInPreview::closedPictureWindowKeepsTheMount()
@@ -204,15 +329,105 @@ void TestBuiltInPreview::previewGoneWhileIdleMountsAgainAtOnce()
     // The window's event loop runs between clicks, and meanwhile learns of the death.
     QTRY_COMPARE(client().processId(), 0);
 
+    const MountWatch watch(client()); // should the client wait for the dead one after all
     QElapsedTimer clock;
     clock.start();
     press(controls::mount);
     const qint64 took = clock.elapsed();
     QVERIFY2(f->messages.isEmpty(), qPrintable(client().lastError()));
-    QVERIFY2(took < 3000, qPrintable(QStringLiteral("%1 ms").arg(took))); // not the 10 s limit
+    // Not waiting for the dead one's answer, which would never come.
+    QVERIFY2(took < 3000, qPrintable(QStringLiteral("%1 ms").arg(took)));
     QVERIFY(client().processId() != 0 && client().processId() != gone);
     QCOMPARE(client().mode(), Mode::Paused);
     QCOMPARE(frameOnScreen(), 0);
+}
+
+void TestBuiltInPreview::quickMountShowsNoWindow()
+{
+    mount(QStringLiteral("frames=50")); // the preview process is started: the next mount is quick
+    const MountWatch watch(client());
+    press(controls::mount);
+    QVERIFY2(f->messages.isEmpty(), qPrintable(client().lastError()));
+    QTest::qWait(2500); // past the time the window would show
+    QCOMPARE(watch.shownAfterMs, -1);
+    QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+}
+
+// A mount that takes a while: after about two seconds the "正在挂载…" window shows, modal; it
+// closes itself once the script is open. Nothing the user does meanwhile gets through.
+void TestBuiltInPreview::slowMountShowsItsWindowThenCloses()
+{
+    mount(QStringLiteral("frames=50"));
+    QVERIFY2(f->messages.isEmpty(), qPrintable(client().lastError()));
+    const QString paneText = f->find<ScriptPane>(controls::scriptPane)->text();
+    writeScriptFile(QStringLiteral("frames=50\r\nopen_delay_ms=5000"));
+
+    MountWatch watch(client());
+    watch.meanwhile = [this] { interfere(); };
+    watch.whenShown = [this](QDialog*) { interfere(); };
+    press(controls::mount);
+
+    QVERIFY2(f->messages.isEmpty(), qPrintable(f->messages.value(0).text));
+    QVERIFY(!watch.gaveUp);
+    QCOMPARE(watch.cursorMeanwhile, Qt::WaitCursor);
+    QVERIFY2(watch.shownAfterMs >= 1800, qPrintable(QString::number(watch.shownAfterMs)));
+    QCOMPARE(watch.title, QStringLiteral("正在挂载…"));
+    QVERIFY(watch.modal);
+    QVERIFY(watch.buttonEnabled);
+    QCOMPARE(watch.cursorWhenShown, Qt::ArrowCursor);
+    QCOMPARE(mountingWindow(), nullptr);
+    QCOMPARE(QApplication::activeModalWidget(), nullptr);
+    QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+
+    QCOMPARE(f->find<ScriptPane>(controls::scriptPane)->text(), paneText);
+    QVERIFY(button(controls::play)->isEnabled());
+    QVERIFY(button(controls::pause)->isEnabled());
+    QCOMPARE(client().processId(), watch.openingPid);
+    QCOMPARE(client().mode(), Mode::Paused);
+}
+
+void TestBuiltInPreview::cancelledMountEndsThePreview_data()
+{
+    QTest::addColumn<QString>("script");
+
+    QTest::newRow("engine slow") << "frames=50\r\nopen_delay_ms=60000";
+    QTest::newRow("engine stuck") << "frames=50\r\nopen_hang=1";
+}
+
+// "取消" ends the preview process and the mount fails as any other: its message, and play and
+// pause as they were. The next mount starts a fresh process.
+void TestBuiltInPreview::cancelledMountEndsThePreview()
+{
+    QFETCH(QString, script);
+    mount(QStringLiteral("frames=50"));
+    QVERIFY2(f->messages.isEmpty(), qPrintable(client().lastError()));
+    writeScriptFile(script);
+
+    MountWatch watch(client());
+    watch.whenShown = [](QDialog* window) {
+        QTest::mouseClick(cancelButton(window), Qt::LeftButton);
+    };
+    press(controls::mount);
+
+    QVERIFY(!watch.gaveUp);
+    QVERIFY2(watch.shownAfterMs >= 1800, qPrintable(QString::number(watch.shownAfterMs)));
+    QCOMPARE(f->messages.size(), 1);
+    QCOMPARE(f->messages[0].text, QStringLiteral("挂载失败！检查 预览用.AVS 是否可用？"));
+    QCOMPARE(f->messages[0].icon, MessageIcon::None);
+    QCOMPARE(mountingWindow(), nullptr);
+    QVERIFY(button(controls::play)->isEnabled());
+    QVERIFY(button(controls::pause)->isEnabled());
+    QCOMPARE(client().processId(), 0);
+    QVERIFY(watch.openingPid > 0);
+#if defined(Q_OS_UNIX)
+    QCOMPARE(::kill(static_cast<pid_t>(watch.openingPid), 0), -1); // ended and reaped
+#endif
+
+    writeScriptFile(QStringLiteral("frames=50"));
+    press(controls::mount);
+    QCOMPARE(f->messages.size(), 1);
+    QVERIFY(client().processId() != 0 && client().processId() != watch.openingPid);
+    QCOMPARE(client().mode(), Mode::Paused);
 }
 
 QTEST_MAIN(TestBuiltInPreview)

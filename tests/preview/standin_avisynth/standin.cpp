@@ -15,12 +15,15 @@
 // A script holding STANDIN_FAIL makes Import fail with a two-line message; one holding
 // STANDIN_CRASH makes Import crash the process, as a broken plug-in would. crash_at=N makes
 // fetching frame N or a later one crash it, as a plug-in breaking in the middle of a clip would.
+// open_delay_ms=N makes Import take N ms, as a source filter indexing a long video on its first
+// open does; open_hang=1 makes it never return, as an engine stuck for good.
 
 #include "preview/avisynth_c.h"
 
 #include <algorithm>
 #include <atomic>
 #include <bit>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -31,6 +34,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <type_traits>
 #include <vector>
 
@@ -226,6 +230,9 @@ AVS_Value import(AVS_ScriptEnvironment* env, const char* path)
         return errorValue(env, std::string("Script error: the stand-in was told to fail\n(") +
                                    path + ", line 1)");
     const Settings settings = parse(text);
+    std::this_thread::sleep_for(std::chrono::milliseconds(number(settings, "open_delay_ms", 0)));
+    while (number(settings, "open_hang", 0) != 0)
+        std::this_thread::sleep_for(std::chrono::hours(1));
     if (settings.count("result") && settings.at("result") == "int") {
         AVS_Value value{};
         value.type = 'i';
