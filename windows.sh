@@ -71,6 +71,9 @@ lay_out_package() {
             cp "$qt/plugins/$folder"/*.dll "$package/$folder/"
         fi
     done
+    # Qt's own texts in Chinese, as the build laid them out from Debian's qt6-translations-l10n.
+    mkdir -p "$package/translations"
+    cp "$build/bin/translations/qtbase_zh_CN.qm" "$package/translations/"
     local dll
     for dll in libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll; do
         cp "$(runtime_dll "$dll")" "$package/"

@@ -41,7 +41,7 @@ install_tools() {
     # For windows.sh's runs under wine: the Chinese locale, a Chinese font, and the window check
     # with its screenshot.
     apt-get install -y -qq --no-install-recommends \
-        locales fonts-wqy-microhei x11-utils imagemagick >/dev/null
+        locales fonts-wqy-microhei x11-utils imagemagick qt6-translations-l10n >/dev/null
 }
 
 # Unpacks Debian's source of the package (with Debian's patches) once; sets src to its folder.

@@ -52,7 +52,8 @@ private:
 
 void TestQtTexts::initTestCase()
 {
-    QVERIFY(installChineseQtTexts(*qApp, m_folder.path()));
+    // The program folder as the build lays it out: on Windows the translation travels in it.
+    QVERIFY(installChineseQtTexts(*qApp, QStringLiteral(MORVANE_PROGRAM_DIR)));
 }
 
 void TestQtTexts::contextMenus_data()
