@@ -8,6 +8,7 @@
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTimer>
 
 namespace morvane {
@@ -42,7 +43,9 @@ QString PreviewClient::defaultProgram()
 
 bool PreviewClient::open(const QString& path, int timeoutMs)
 {
-    m_lastOpen = {path, WaitEnd::Answered, false, {}};
+    m_lastOpen = {path, WaitEnd::Answered, false, {}, {}};
+    // Kept apart from lastError(), which every later call overwrites.
+    const auto keepError = qScopeGuard([this] { m_lastOpen.error = m_lastError; });
     if (path.contains(QLatin1Char('\n')) || path.contains(QLatin1Char('\r'))) {
         m_lastError = QStringLiteral("a script path cannot hold a line break");
         return false;
@@ -84,7 +87,7 @@ void PreviewClient::showFailure()
 {
     if (m_lastOpen.opened || m_lastOpen.end == WaitEnd::Cancelled)
         return;
-    QString text = m_lastError;
+    QString text = m_lastOpen.error;
     if (m_lastOpen.end == WaitEnd::Ended) {
         text = QStringLiteral("预览引擎意外结束。");
         if (!m_lastOpen.processEnd.isEmpty())

@@ -74,6 +74,7 @@ private:
         WaitEnd end = WaitEnd::Cancelled;
         bool opened = false;
         QString processEnd; // how the process ended, when it did
+        QString error;
     };
 
     bool send(const QString& command);

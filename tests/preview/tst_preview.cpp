@@ -897,7 +897,8 @@ void TestPreview::failureShownInThePictureWindow()
     if (cancelAfterMs >= 0)
         canceller.start(cancelAfterMs);
     const QString bad = script(QStringLiteral("bad.avs"), text);
-    QVERIFY(!client.open(bad, 45000)); // a cancel that fails fails the test, not hangs it
+    QVERIFY(!client.open(bad, 45000));   // a cancel that fails fails the test, not hangs it
+    QCOMPARE(client.mode(), Mode::None); // a call between: what is shown is still the open's
     const QString error = client.lastError();
 
     client.showFailure();
