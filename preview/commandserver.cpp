@@ -4,6 +4,8 @@
 #include "preview/protocol.h"
 
 #include <QCoreApplication>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -109,6 +111,22 @@ QString CommandServer::answer(const QString& command, const QString& argument)
         return outcome(m_player.closeWindow(), QStringLiteral("nothing is open"));
     if (command == command::stats)
         return QStringLiteral("%1 %2").arg(m_player.framesShown()).arg(m_player.framesDue());
+    if (command == command::seek || command == command::slide)
+        return move(command, argument);
+    if (command == command::showError)
+        return showError(argument);
+    if (command == command::key)
+        return key(argument);
+    if (command == command::title)
+        return m_player.window() ? m_player.window()->title() : QString(reply::none);
+    if (command == command::painted) {
+        const PreviewWindow* window = m_player.pictureWindow();
+        return QString::number(window ? window->paintedFrame() : -1);
+    }
+    if (command == command::text) {
+        const QString text = m_player.errorShown();
+        return text.isEmpty() ? QString(reply::none) : text;
+    }
     return outcome(false, QStringLiteral("unknown command: ") + command);
 }
 
@@ -124,6 +142,49 @@ QString CommandServer::pixel(const QString& argument) const
     if (!rgb)
         return outcome(false, QStringLiteral("no such point on screen"));
     return QStringLiteral("#%1").arg(*rgb & 0xffffffu, 6, 16, QLatin1Char('0'));
+}
+
+QString CommandServer::move(const QString& command, const QString& argument)
+{
+    bool ok = false;
+    const int frame = argument.trimmed().toInt(&ok);
+    if (!ok)
+        return outcome(false, QStringLiteral("no frame number: ") + argument);
+    PreviewWindow* window = m_player.pictureWindow();
+    if (!window)
+        return outcome(false, QStringLiteral("nothing is open"));
+    if (command == command::seek)
+        m_player.seek(frame);
+    else
+        window->slideTo(frame);
+    return reply::ok;
+}
+
+QString CommandServer::showError(const QString& argument)
+{
+    const qsizetype separator = argument.indexOf(command::showErrorSeparator);
+    if (separator < 0)
+        return outcome(false, QStringLiteral("no title before the text"));
+    m_player.showError(argument.left(separator), argument.mid(separator + 1));
+    return reply::ok;
+}
+
+QString CommandServer::key(const QString& argument)
+{
+    const QKeySequence sequence(argument, QKeySequence::PortableText);
+    if (sequence.count() != 1 || sequence[0].key() == Qt::Key_unknown)
+        return outcome(false, QStringLiteral("no such key: ") + argument);
+    PreviewWindow* window = m_player.pictureWindow();
+    if (!window)
+        return outcome(false, QStringLiteral("nothing is open"));
+    // Through the window's own event handling, as the keyboard's press and release arrive.
+    const QKeyCombination combination = sequence[0];
+    const QString text = combination.key() == Qt::Key_Space ? QStringLiteral(" ") : QString();
+    QKeyEvent press(QEvent::KeyPress, combination.key(), combination.keyboardModifiers(), text);
+    QCoreApplication::sendEvent(window, &press);
+    QKeyEvent release(QEvent::KeyRelease, combination.key(), combination.keyboardModifiers(), text);
+    QCoreApplication::sendEvent(window, &release);
+    return reply::ok;
 }
 
 QString CommandServer::audio() const

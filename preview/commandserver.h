@@ -26,6 +26,9 @@ public:
 private:
     QString answer(const QString& command, const QString& argument);
     QString pixel(const QString& argument) const;
+    QString move(const QString& command, const QString& argument);
+    QString showError(const QString& argument);
+    QString key(const QString& argument);
     QString audio() const;
     QString window() const;
     void write(const QString& answer);

@@ -1,5 +1,7 @@
 #include "preview/player.h"
 
+#include "preview/positiontitle.h"
+
 #include <QFileInfo>
 #include <algorithm>
 #include <cstdio>
@@ -11,6 +13,11 @@ Player::Player()
     m_timer.setSingleShot(true);
     m_timer.setTimerType(Qt::PreciseTimer);
     connect(&m_timer, &QTimer::timeout, this, &Player::tick);
+    // Zero: it fires once the window system's events waiting have been handled, so that the
+    // moves of a drag arriving together ask for one frame, the last.
+    m_pendingTimer.setSingleShot(true);
+    m_pendingTimer.setInterval(0);
+    connect(&m_pendingTimer, &QTimer::timeout, this, &Player::servePendingFrame);
 }
 
 Player::~Player()
@@ -31,10 +38,16 @@ bool Player::open(const QString& path, QString* error)
     m_clock.setRate(info.fps_numerator, info.fps_denominator);
     m_audio = std::make_unique<AudioPlayback>(*m_script);
     connect(m_audio.get(), &AudioPlayback::lost, this, &Player::soundLost);
+    m_name = QFileInfo(path).fileName();
     m_window =
-        std::make_unique<PreviewWindow>(QFileInfo(path).fileName(), QSize(info.width, info.height));
+        std::make_unique<PreviewWindow>(m_name, QSize(info.width, info.height), info.num_frames);
+    // clang-format off
     // The script stays open: the next play shows the window again where it stopped.
-    connect(m_window.get(), &PreviewWindow::closedByUser, this, &Player::pause);
+    connect(m_window.get(), &PreviewWindow::closedByUser,     this, &Player::pause);
+    connect(m_window.get(), &PreviewWindow::playPausePressed, this, &Player::playPause);
+    connect(m_window.get(), &PreviewWindow::movePressed,      this, &Player::move);
+    connect(m_window.get(), &PreviewWindow::slid,             this, &Player::requestFrame);
+    // clang-format on
     show(0, false);
     m_window->show();
     m_window->raise();
@@ -60,11 +73,16 @@ bool Player::play(QString* error)
     }
     m_mode = Mode::Playing;
     // The sound goes on from where it stopped, which is where the picture on screen is.
-    m_clock.start(m_frame);
-    m_audio->start();
-    m_lastCounted = m_frame;
-    tick();
+    runFrom(m_frame);
     return true;
+}
+
+void Player::runFrom(int frame)
+{
+    m_clock.start(frame);
+    m_audio->start();
+    m_lastCounted = frame;
+    tick();
 }
 
 void Player::pause()
@@ -76,9 +94,98 @@ void Player::pause()
     m_mode = Mode::Paused;
 }
 
+bool Player::seek(int frame)
+{
+    if (m_mode == Mode::None)
+        return false;
+    const bool playing = m_mode == Mode::Playing;
+    if (playing) {
+        m_timer.stop();
+        // Whatever the output holds of the old place is dropped with it.
+        m_audio->stop();
+    }
+    const int target = std::clamp(frame, 0, lastFrame());
+    show(target, false);
+    m_audio->seekToFrame(target);
+    if (playing)
+        runFrom(target);
+    else
+        m_mode = Mode::Paused;
+    return true;
+}
+
+void Player::requestFrame(int frame)
+{
+    m_pendingFrame = frame;
+    m_pendingTimer.start();
+}
+
+void Player::servePendingFrame()
+{
+    if (m_pendingFrame >= 0)
+        seek(m_pendingFrame);
+    m_pendingFrame = -1;
+}
+
+void Player::playPause()
+{
+    QString error;
+    if (m_mode == Mode::Playing)
+        pause();
+    else
+        play(&error); // nothing open is the only failure, and then there is no window either
+}
+
+void Player::move(Move move)
+{
+    const AVS_VideoInfo& info = m_script->info();
+    // A second as a whole number of frames, so that going back and on again returns exactly.
+    const int second =
+        std::max(1, static_cast<int>((info.fps_numerator + info.fps_denominator / 2) /
+                                     std::max(info.fps_denominator, 1u)));
+    switch (move) {
+    case Move::FrameBack:
+    case Move::FrameOn:
+        // A single step is for looking at one frame: it holds there.
+        pause();
+        seek(m_frame + (move == Move::FrameOn ? 1 : -1));
+        return;
+    case Move::SecondBack:
+        seek(m_frame - second);
+        return;
+    case Move::SecondOn:
+        seek(m_frame + second);
+        return;
+    case Move::First:
+        seek(0);
+        return;
+    case Move::Last:
+        seek(lastFrame());
+        return;
+    }
+}
+
+void Player::showError(const QString& title, const QString& text)
+{
+    close();
+    m_message = std::make_unique<MessageWindow>(title, text);
+    m_message->show();
+    m_message->raise();
+}
+
+QWindow* Player::window() const
+{
+    if (m_window)
+        return m_window.get();
+    return m_message.get();
+}
+
 void Player::close()
 {
     m_timer.stop();
+    m_pendingTimer.stop();
+    m_pendingFrame = -1;
+    m_message.reset();
     m_window.reset();     // before the frame whose pixels it shows
     m_onScreen.release(); // before the script whose environment made it
     m_audio.reset();
@@ -115,7 +222,7 @@ void Player::tick()
 {
     if (m_mode != Mode::Playing)
         return;
-    const int last = m_script->info().num_frames - 1;
+    const int last = lastFrame();
     const int clockFrame = dueFrame();
     const int due = std::min(clockFrame, last);
     if (due > m_lastCounted) {
@@ -163,6 +270,9 @@ void Player::soundLost()
 void Player::show(int frame, bool due)
 {
     m_frame = frame;
+    const AVS_VideoInfo& info = m_script->info();
+    m_window->setTitle(
+        positionTitle(m_name, frame, info.num_frames, info.fps_numerator, info.fps_denominator));
     QString error;
     AvsFrame next = m_script->frame(frame, &error);
     if (!next.pixels().isValid()) {
@@ -170,7 +280,7 @@ void Player::show(int frame, bool due)
         std::fprintf(stderr, "morvane-preview: frame %d: %s\n", frame, qPrintable(error));
         return;
     }
-    m_window->setFrame(next.pixels(), due);
+    m_window->setFrame(next.pixels(), frame, due);
     m_onScreen = std::move(next); // lets go of the frame shown before
 }
 

@@ -2,31 +2,53 @@
 
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <algorithm>
 
 namespace morvane::preview {
 
-PreviewWindow::PreviewWindow(const QString& title, QSize pictureSize) : m_backingStore(this)
+namespace {
+
+// The slider's track keeps this far from the window's sides, so that the knob fits at either end.
+constexpr int trackMargin = 8;
+constexpr int knobWidth = 8;
+
+} // namespace
+
+PreviewWindow::PreviewWindow(const QString& title, QSize pictureSize, int frames)
+    : m_backingStore(this), m_frames(std::max(frames, 1))
 {
     setSurfaceType(QSurface::RasterSurface);
     setTitle(title);
+    // At the picture's own size, unless the screen has no room for it: then smaller, its shape
+    // kept. A tenth of the screen is left for the window's frame and the desktop's panels.
     QSize size = pictureSize;
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QSize room = screen->availableGeometry().size() * 9 / 10;
+        const QSize room = screen->availableGeometry().size() * 9 / 10 - QSize(0, sliderHeight);
         if (size.width() > room.width() || size.height() > room.height())
             size.scale(room, Qt::KeepAspectRatio);
     }
-    resize(size.expandedTo(QSize(16, 16)));
+    setMinimumSize(QSize(2 * trackMargin + knobWidth, sliderHeight + 1));
+    resize(size.expandedTo(QSize(16, 16)) + QSize(0, sliderHeight));
 }
 
-void PreviewWindow::setFrame(const BottomUpFrame& frame, bool due)
+void PreviewWindow::setFrame(const BottomUpFrame& frame, int number, bool due)
 {
     m_frame = frame;
+    m_number = number;
     m_scaledSourceStale = true;
     m_dueUnpainted = due;
     if (frame.isValid())
         requestUpdate();
+}
+
+void PreviewWindow::slideTo(int frame)
+{
+    m_slidTo = std::clamp(frame, 0, m_frames - 1);
+    emit slid(m_slidTo);
 }
 
 bool PreviewWindow::event(QEvent* event)
@@ -47,32 +69,119 @@ void PreviewWindow::closeEvent(QCloseEvent* event)
 
 void PreviewWindow::exposeEvent(QExposeEvent*)
 {
+    m_knobPainted = -1;
     render();
 }
 
 void PreviewWindow::resizeEvent(QResizeEvent*)
 {
     m_backingStore.resize(size());
+    m_knobPainted = -1;
+}
+
+void PreviewWindow::keyPressEvent(QKeyEvent* event)
+{
+    const bool shift = event->modifiers().testFlag(Qt::ShiftModifier);
+    switch (event->key()) {
+    case Qt::Key_Space:
+        emit playPausePressed();
+        return;
+    case Qt::Key_Left:
+        emit movePressed(shift ? Move::SecondBack : Move::FrameBack);
+        return;
+    case Qt::Key_Right:
+        emit movePressed(shift ? Move::SecondOn : Move::FrameOn);
+        return;
+    case Qt::Key_Home:
+        emit movePressed(Move::First);
+        return;
+    case Qt::Key_End:
+        emit movePressed(Move::Last);
+        return;
+    default:
+        QWindow::keyPressEvent(event);
+    }
+}
+
+void PreviewWindow::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton || !sliderArea().contains(event->position().toPoint()))
+        return;
+    m_dragging = true;
+    slideTo(frameAt(event->position().toPoint().x()));
+}
+
+void PreviewWindow::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!m_dragging)
+        return;
+    // A drag across a long clip passes many frames a pixel: only the frame under the mouse asks.
+    const int frame = frameAt(event->position().toPoint().x());
+    if (frame != m_slidTo)
+        slideTo(frame);
+}
+
+void PreviewWindow::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        m_dragging = false;
+}
+
+QRect PreviewWindow::pictureArea() const
+{
+    return QRect(0, 0, width(), std::max(height() - sliderHeight, 0));
+}
+
+QRect PreviewWindow::sliderArea() const
+{
+    return QRect(0, pictureArea().bottom() + 1, width(), sliderHeight);
+}
+
+int PreviewWindow::knobX(int frame) const
+{
+    const int track = std::max(width() - 2 * trackMargin, 1);
+    if (m_frames <= 1)
+        return trackMargin;
+    return trackMargin +
+           static_cast<int>(static_cast<qint64>(std::max(frame, 0)) * track / (m_frames - 1));
+}
+
+int PreviewWindow::frameAt(int x) const
+{
+    const int track = std::max(width() - 2 * trackMargin, 1);
+    const qint64 along = std::clamp(x - trackMargin, 0, track);
+    // To the nearest frame, so that both ends of the track are reached.
+    return static_cast<int>((along * (m_frames - 1) + track / 2) / track);
 }
 
 void PreviewWindow::render()
 {
     if (!isExposed() || !m_frame.isValid())
         return;
-    const QRect area(QPoint(), size());
+    const QRect picture = pictureArea();
+    const int knob = knobX(m_number);
+    // The slider is painted only when its knob moves: most frames move it by less than a pixel.
+    const bool sliderToo = knob != m_knobPainted;
+    QRegion area(picture);
+    if (sliderToo)
+        area += sliderArea();
     m_backingStore.beginPaint(area);
     QPaintDevice* device = m_backingStore.paintDevice();
-    if (!paintDirectly(device))
+    if (!picture.isEmpty() && !paintDirectly(device))
         paintScaled(device);
+    if (sliderToo)
+        paintSlider(device, knob);
     m_backingStore.endPaint();
     m_backingStore.flush(area);
+    m_knobPainted = knob;
+    m_paintedNumber = m_number;
     if (m_dueUnpainted)
         ++m_duePicturesShown;
     m_dueUnpainted = false;
 }
 
-// At the picture's own size on a backing store that is a 32-bit image (as it is wherever the
-// windowing system draws from memory), the rows go straight in.
+// With the picture at its own size on a backing store that is a 32-bit image (as it is wherever
+// the windowing system draws from memory), the rows go straight in.
 bool PreviewWindow::paintDirectly(QPaintDevice* device)
 {
     if (device->devType() != QInternal::Image)
@@ -80,7 +189,8 @@ bool PreviewWindow::paintDirectly(QPaintDevice* device)
     auto* image = static_cast<QImage*>(device);
     const QImage::Format format = image->format();
     if ((format != QImage::Format_RGB32 && format != QImage::Format_ARGB32_Premultiplied) ||
-        image->devicePixelRatio() != 1.0 || size() != QSize(m_frame.width, m_frame.height) ||
+        image->devicePixelRatio() != 1.0 ||
+        pictureArea().size() != QSize(m_frame.width, m_frame.height) ||
         image->width() < m_frame.width || image->height() < m_frame.height)
         return false;
     uchar* const bits = image->bits();
@@ -95,11 +205,25 @@ void PreviewWindow::paintScaled(QPaintDevice* device)
         readBottomUpRgb32(m_frame, &m_scaledSource);
     m_scaledSourceStale = false;
     QPainter painter(device);
-    const QRect area(QPoint(), size());
+    const QRect area = pictureArea();
     painter.fillRect(area, Qt::black);
-    QRect target(QPoint(), m_scaledSource.size().scaled(size(), Qt::KeepAspectRatio));
+    QRect target(QPoint(), m_scaledSource.size().scaled(area.size(), Qt::KeepAspectRatio));
     target.moveCenter(area.center());
     painter.drawImage(target, m_scaledSource);
+}
+
+void PreviewWindow::paintSlider(QPaintDevice* device, int knob)
+{
+    QPainter painter(device);
+    const QRect area = sliderArea();
+    painter.fillRect(area, QColor(0x20, 0x20, 0x20));
+    const int middle = area.center().y();
+    const QRect track(trackMargin, middle - 2, width() - 2 * trackMargin, 4);
+    painter.fillRect(track, QColor(0x60, 0x60, 0x60));
+    painter.fillRect(QRect(track.topLeft(), QPoint(knob, track.bottom())),
+                     QColor(0x3a, 0x8e, 0xe6));
+    painter.fillRect(QRect(knob - knobWidth / 2, area.top() + 3, knobWidth, sliderHeight - 6),
+                     QColor(0xe0, 0xe0, 0xe0));
 }
 
 } // namespace morvane::preview

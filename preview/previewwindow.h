@@ -8,43 +8,73 @@
 
 namespace morvane::preview {
 
-// The top-level window the pictures play in, titled with the script's file name. It paints
-// through its own backing store so that, at the picture's own size, each frame goes straight
-// from AviSynth's memory into the window's, turned upright on the way: one copy a frame.
+// What a key in the picture window asks for, besides playing and pausing.
+enum class Move { FrameBack, FrameOn, SecondBack, SecondOn, First, Last };
+
+// The top-level window the pictures play in, the picture above a position slider across the
+// whole clip. It paints through its own backing store so that, with the picture at its own size,
+// each frame goes straight from AviSynth's memory into the window's, turned upright on the way:
+// one copy a frame. Larger or smaller, the picture is scaled and keeps its shape, with black
+// bars beside it. Keys and the slider only say what the user asks for; the player decides.
 class PreviewWindow : public QWindow
 {
     Q_OBJECT
 
 public:
-    PreviewWindow(const QString& title, QSize pictureSize);
+    PreviewWindow(const QString& title, QSize pictureSize, int frames);
 
-    // Shows `frame`, whose pixels the caller keeps valid until the next call; an empty frame
-    // lets go of them. `due` marks a frame shown as playing reaches it; those are counted once
-    // painted.
-    void setFrame(const BottomUpFrame& frame, bool due);
+    // Shows `frame`, clip frame `number`, whose pixels the caller keeps valid until the next
+    // call; an empty frame lets go of them. `due` marks a frame shown as playing reaches it;
+    // those are counted once painted.
+    void setFrame(const BottomUpFrame& frame, int number, bool due);
     qint64 duePicturesShown() const { return m_duePicturesShown; }
+    // The number of the frame last painted, -1 before the first.
+    int paintedFrame() const { return m_paintedNumber; }
+    // The slider moved to `frame` as a drag moves it.
+    void slideTo(int frame);
+
+    static constexpr int sliderHeight = 20;
 
 signals:
     // The user closed the window; it is hidden, kept for showing again.
     void closedByUser();
+    void playPausePressed();
+    void movePressed(Move move);
+    // The slider was clicked or dragged to `frame`; a drag says so at every frame it passes.
+    void slid(int frame);
 
 protected:
     bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void exposeEvent(QExposeEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     void render();
     bool paintDirectly(QPaintDevice* device);
     void paintScaled(QPaintDevice* device);
+    void paintSlider(QPaintDevice* device, int knob);
+    QRect pictureArea() const;
+    QRect sliderArea() const;
+    int knobX(int frame) const;
+    int frameAt(int x) const;
 
     QBackingStore m_backingStore;
     BottomUpFrame m_frame;
+    int m_number = -1;
+    int m_frames = 1;
     QImage m_scaledSource; // the frame upright, made only when the window is not its size
     bool m_scaledSourceStale = true;
     bool m_dueUnpainted = false;
     qint64 m_duePicturesShown = 0;
+    int m_paintedNumber = -1;
+    int m_knobPainted = -1; // where the slider's knob is on screen; -1: the slider needs painting
+    bool m_dragging = false;
+    int m_slidTo = -1; // the frame the last slider move asked for
 };
 
 } // namespace morvane::preview

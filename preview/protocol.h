@@ -8,6 +8,10 @@
 //   open PATH  -> ok | error MESSAGE      play  -> ok | error MESSAGE
 //   pause      -> ok                      mode  -> playing | paused | stopped | none
 //   close      -> ok
+//   seek N     -> ok | error MESSAGE: shows frame N (kept within the clip); playing goes on
+//                 from there, a clip that had reached its end is paused there
+//   showerror NAME<TAB>TEXT -> ok: closes what is open and shows TEXT, why a script could not
+//                 be opened, in a window titled NAME
 // and, as aids for tests and benchmarks:
 //   frame      -> the number of the frame on screen (-1 when nothing is open)
 //   pixel X Y  -> #rrggbb of that point of the picture on screen | error MESSAGE
@@ -16,6 +20,13 @@
 //                 the script was opened and the PCM it is given | none: the clip plays silently
 //   window     -> shown | hidden | none: whether the picture window is on screen
 //   closewindow -> ok | error MESSAGE: closes the picture window as its close button would
+//   key SPEC   -> ok | error MESSAGE: the picture window gets that key press as from the
+//                 keyboard; SPEC as a key sequence names it: Space, Right, Shift+Left, Home, End
+//   slide N    -> ok | error MESSAGE: the position slider dragged to frame N; like a drag, it
+//                 only asks for the frame, which is shown once the commands waiting are handled
+//   title      -> the title of the window on screen | none
+//   painted    -> the number of the frame last painted into the picture window, -1 for none yet
+//   text       -> the text the window shows in place of a picture | none
 // Both sides spell the words from here, so they cannot drift apart.
 namespace morvane::preview {
 
@@ -35,6 +46,16 @@ inline constexpr QLatin1String stats{"stats"};
 inline constexpr QLatin1String audio{"audio"};
 inline constexpr QLatin1String window{"window"};
 inline constexpr QLatin1String closeWindow{"closewindow"};
+inline constexpr QLatin1String seek{"seek"};
+inline constexpr QLatin1String showError{"showerror"};
+inline constexpr QLatin1String key{"key"};
+inline constexpr QLatin1String slide{"slide"};
+inline constexpr QLatin1String title{"title"};
+inline constexpr QLatin1String painted{"painted"};
+inline constexpr QLatin1String text{"text"};
+
+// Between the window's title and the text in `showerror`.
+inline constexpr QLatin1Char showErrorSeparator{'\t'};
 
 } // namespace command
 
@@ -46,7 +67,8 @@ inline constexpr QLatin1String errorPrefix{"error "};
 inline constexpr QLatin1String playing{"playing"};
 inline constexpr QLatin1String paused{"paused"};
 inline constexpr QLatin1String stopped{"stopped"};
-// Also the answer to `audio` for a clip without sound, and to `window` when nothing is open.
+// Also the answer to `audio` for a clip without sound, to `window` and `title` when nothing is
+// open, and to `text` when the window shows a picture.
 inline constexpr QLatin1String none{"none"};
 inline constexpr QLatin1String shown{"shown"};
 inline constexpr QLatin1String hidden{"hidden"};

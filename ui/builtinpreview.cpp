@@ -35,6 +35,8 @@ void BuiltInPreview::mount()
     // Play and pause keep their state: a play after a failed mount tells its own message.
     m_services.showMessage(QStringLiteral("挂载失败！检查 预览用.AVS 是否可用？"),
                            MessageIcon::None);
+    // Once the user has read that it failed, the picture window says why.
+    m_client.showFailure();
 }
 
 bool BuiltInPreview::openPreviewScript()

@@ -6,7 +6,9 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTimer>
 
 namespace morvane {
@@ -41,6 +43,9 @@ QString PreviewClient::defaultProgram()
 
 bool PreviewClient::open(const QString& path, int timeoutMs)
 {
+    m_lastOpen = {path, WaitEnd::Answered, false, {}, {}};
+    // Kept apart from lastError(), which every later call overwrites.
+    const auto keepError = qScopeGuard([this] { m_lastOpen.error = m_lastError; });
     if (path.contains(QLatin1Char('\n')) || path.contains(QLatin1Char('\r'))) {
         m_lastError = QStringLiteral("a script path cannot hold a line break");
         return false;
@@ -48,10 +53,12 @@ bool PreviewClient::open(const QString& path, int timeoutMs)
     if (!send(preview::command::open + QLatin1Char(' ') + path))
         return false;
     QString answer;
-    switch (waitForLineInLoop(timeoutMs, &answer)) {
+    m_lastOpen.end = waitForLineInLoop(timeoutMs, &answer);
+    switch (m_lastOpen.end) {
     case WaitEnd::Answered:
         m_lastError.clear(); // a call refused while this one waited has left its own
-        return succeeded(answer);
+        m_lastOpen.opened = succeeded(answer);
+        return m_lastOpen.opened;
     case WaitEnd::Cancelled:
         m_lastError = QStringLiteral("the opening was cancelled");
         break;
@@ -60,6 +67,7 @@ bool PreviewClient::open(const QString& path, int timeoutMs)
         break;
     case WaitEnd::Ended:
         m_lastError = QStringLiteral("the preview ended unexpectedly");
+        m_lastOpen.processEnd = processEnd();
         break;
     }
     // An engine stuck inside the script reads no more commands: asking it to close is no use.
@@ -73,6 +81,43 @@ void PreviewClient::cancel()
         return;
     m_cancelled = true;
     m_openWait->quit();
+}
+
+void PreviewClient::showFailure()
+{
+    if (m_lastOpen.opened || m_lastOpen.end == WaitEnd::Cancelled)
+        return;
+    QString text = m_lastOpen.error;
+    if (m_lastOpen.end == WaitEnd::Ended) {
+        text = QStringLiteral("预览引擎意外结束。");
+        if (!m_lastOpen.processEnd.isEmpty())
+            text += QStringLiteral("（%1）").arg(m_lastOpen.processEnd);
+    }
+    // The protocol carries one line.
+    text.replace(QLatin1String("\r\n"), QLatin1String(" / "));
+    text.replace(QLatin1Char('\n'), QLatin1String(" / "));
+    text.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    const QString title =
+        QFileInfo(m_lastOpen.path).fileName().remove(preview::command::showErrorSeparator);
+    const QString why = m_lastError; // still the open's, whatever showing it meets
+    request(preview::command::showError + QLatin1Char(' ') + title +
+            preview::command::showErrorSeparator + text);
+    m_lastError = why;
+}
+
+QString PreviewClient::processEnd() const
+{
+    if (!m_process || m_process->state() != QProcess::NotRunning)
+        return {};
+#if defined(Q_OS_WIN)
+    // A crash's exit code is the exception's, as 0xC0000005 for an access violation.
+    const auto code = static_cast<quint32>(m_process->exitCode());
+    return QStringLiteral("退出码 0x%1").arg(QString::number(code, 16).toUpper());
+#else
+    if (m_process->exitStatus() == QProcess::CrashExit)
+        return QStringLiteral("信号 %1").arg(m_process->exitCode());
+    return QStringLiteral("退出码 %1").arg(m_process->exitCode());
+#endif
 }
 
 bool PreviewClient::play()

@@ -50,6 +50,11 @@ public:
     // None also when the preview process is gone.
     Mode mode();
 
+    // Shows why the last open failed in the picture window: the engine's own message, or, when
+    // the preview process died opening it, that the engine ended unexpectedly (in a fresh
+    // process). Nothing after an open that succeeded or was cancelled.
+    void showFailure();
+
     QString lastError() const { return m_lastError; }
     // The running preview process's id, 0 when there is none.
     qint64 processId() const;
@@ -62,6 +67,15 @@ public:
 
 private:
     enum class WaitEnd { Answered, Cancelled, TimedOut, Ended };
+    // How the last open ended; Answered also when the preview refused it.
+    struct OpenEnd
+    {
+        QString path;
+        WaitEnd end = WaitEnd::Cancelled;
+        bool opened = false;
+        QString processEnd; // how the process ended, when it did
+        QString error;
+    };
 
     bool send(const QString& command);
     bool ensureProcess();
@@ -70,10 +84,12 @@ private:
     void stopProcess();
     void killProcess();
     bool succeeded(const QString& answer);
+    QString processEnd() const;
 
     QString m_program;
     std::unique_ptr<QProcess> m_process;
     QString m_lastError;
+    OpenEnd m_lastOpen;
     QEventLoop* m_openWait = nullptr; // the loop open() waits in, while it does
     bool m_cancelled = false;
 };

@@ -4,6 +4,7 @@
 
 #include "ui/previewclient.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -20,6 +21,7 @@
 
 using namespace morvane;
 using Mode = PreviewClient::Mode;
+Q_DECLARE_METATYPE(Mode)
 
 class TestPreview : public QObject
 {
@@ -45,6 +47,14 @@ private slots:
     void previewEndsWithClient();
     void previewEndsWhenItsInputCloses_data();
     void previewEndsWhenItsInputCloses();
+    void keysStepAndJumpWithinTheClip_data();
+    void keysStepAndJumpWithinTheClip();
+    void jumpsKeepPlayingOrPaused_data();
+    void jumpsKeepPlayingOrPaused();
+    void soundStartsOverAtEverySeek();
+    void scrubbingShowsOnlyTheLastFrameAskedFor();
+    void failureShownInThePictureWindow_data();
+    void failureShownInThePictureWindow();
 
 private:
     QString script(const QString& name, const QString& text);
@@ -100,6 +110,54 @@ AudioState audioState(PreviewClient& client)
     if (parts.size() != 4)
         return {};
     return {parts[0].toLongLong(), parts[1].toInt(), parts[2].toInt(), parts[3]};
+}
+
+QString ask(PreviewClient& client, QLatin1String command, const QString& argument = {})
+{
+    return client.request(argument.isEmpty() ? QString(command)
+                                             : command + QLatin1Char(' ') + argument);
+}
+
+// Where the clip stands, as the window shows it: the title's readout and the picture's frame
+// number (the stand-in writes it into the top row's blue).
+struct Position
+{
+    int frame = -2;
+    QString title;
+    int blue = -1;
+    Mode mode = Mode::None;
+};
+
+Position position(PreviewClient& client)
+{
+    bool ok = false;
+    const int blue =
+        ask(client, preview::command::pixel, QStringLiteral("0 0")).mid(5).toInt(&ok, 16);
+    return {frameOnScreen(client), ask(client, preview::command::title), ok ? blue : -1,
+            client.mode()};
+}
+
+// Whether samples `from` .. `to` of a memory output's values are the stand-in's tone from its
+// sample `toneAt` on; else `where` says where they part.
+bool matchesTone(const QVector<double>& values, qint64 from, qint64 to, qint64 toneAt, int rate,
+                 int channels, QString* where)
+{
+    for (qint64 i = from; i < to; ++i) {
+        for (int c = 0; c < channels; ++c) {
+            const double expected = tone(toneAt + i - from, c, rate);
+            const double value = values[i * channels + c];
+            if (std::abs(value - expected) > 1e-4) {
+                *where = QStringLiteral("sample %1, channel %2: %3, not %4 (tone sample %5)")
+                             .arg(i)
+                             .arg(c)
+                             .arg(value)
+                             .arg(expected)
+                             .arg(toneAt + i - from);
+                return false;
+            }
+        }
+    }
+    return true;
 }
 
 // Points the preview processes started from now on at a sound output, or at the default device.
@@ -556,6 +614,311 @@ void TestPreview::previewEndsWhenItsInputCloses()
     QVERIFY(preview.waitForFinished(10000));
     QCOMPARE(preview.exitStatus(), QProcess::NormalExit);
     QCOMPARE(preview.exitCode(), 0);
+}
+
+void TestPreview::keysStepAndJumpWithinTheClip_data()
+{
+    QTest::addColumn<QString>("clip");
+    QTest::addColumn<QStringList>("steps"); // "KEY>FRAME TIME": the position after each key
+
+    const QString hundred = QStringLiteral("frames=100\nfps=25/1\n");
+    QTest::newRow("Left at the first frame") << hundred << QStringList{"Left>0 0:00:00.000"};
+    QTest::newRow("steps on and back")
+        << hundred
+        << QStringList{"Right>1 0:00:00.040", "Right>2 0:00:00.080", "Left>1 0:00:00.040"};
+    QTest::newRow("Right at the last frame")
+        << hundred
+        << QStringList{"End>99 0:00:03.960", "Right>99 0:00:03.960", "Left>98 0:00:03.920"};
+    QTest::newRow("seconds, held at the ends")
+        << hundred << QStringList{"Shift+Right>25 0:00:01.000", "Shift+Left>0 0:00:00.000",
+                                  "Shift+Left>0 0:00:00.000",   "End>99 0:00:03.960",
+                                  "Shift+Right>99 0:00:03.960", "Shift+Left>74 0:00:02.960",
+                                  "Home>0 0:00:00.000"};
+    QTest::newRow("a second of NTSC is 30 frames")
+        << QStringLiteral("frames=100\nfps=30000/1001\n")
+        << QStringList{"Shift+Right>30 0:00:01.001", "Right>31 0:00:01.034", "Home>0 0:00:00.000"};
+    QTest::newRow("one-frame clip")
+        << QStringLiteral("frames=1\nfps=25/1\n")
+        << QStringList{"Right>0 0:00:00.000", "Left>0 0:00:00.000", "Shift+Right>0 0:00:00.000",
+                       "End>0 0:00:00.000", "Home>0 0:00:00.000"};
+}
+
+// Each key press, as the window gets it from the keyboard, moves the picture, the frame the
+// player stands on and the title's readout alike, and holds there.
+void TestPreview::keysStepAndJumpWithinTheClip()
+{
+    QFETCH(QString, clip);
+    QFETCH(QStringList, steps);
+    const int frames = clip.section(QLatin1Char('\n'), 0, 0).mid(7).toInt();
+    PreviewClient client(QStringLiteral(MORVANE_PREVIEW_PROGRAM));
+    QVERIFY2(client.open(script(QStringLiteral("keys.avs"), clip)), qPrintable(client.lastError()));
+    QCOMPARE(position(client).title, QStringLiteral("keys.avs - 0/%1 - 0:00:00.000").arg(frames));
+
+    for (const QString& step : std::as_const(steps)) {
+        const QString key = step.section(QLatin1Char('>'), 0, 0);
+        const QString frame = step.section(QLatin1Char('>'), 1).section(QLatin1Char(' '), 0, 0);
+        const QString time = step.section(QLatin1Char(' '), 1);
+        QCOMPARE(ask(client, preview::command::key, key), QStringLiteral("ok"));
+        const Position now = position(client);
+        QVERIFY2(
+            now.frame == frame.toInt() && now.blue == frame.toInt(),
+            qPrintable(
+                QStringLiteral("%1: frame %2, picture %3").arg(step).arg(now.frame).arg(now.blue)));
+        QCOMPARE(now.title,
+                 QStringLiteral("keys.avs - %1/%2 - %3").arg(frame).arg(frames).arg(time));
+        QCOMPARE(now.mode, Mode::Paused);
+        QTRY_COMPARE(ask(client, preview::command::painted), frame);
+    }
+}
+
+void TestPreview::jumpsKeepPlayingOrPaused_data()
+{
+    QTest::addColumn<QString>("start"); // paused at 100, playing from 0 on, or ended
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<int>("target");
+    QTest::addColumn<bool>("relative"); // target counts from the frame reached before the command
+    QTest::addColumn<Mode>("mode");
+
+    QTest::newRow("seek while paused") << "paused"
+                                       << "seek 203" << 203 << false << Mode::Paused;
+    QTest::newRow("seek before the start") << "paused"
+                                           << "seek -5" << 0 << false << Mode::Paused;
+    QTest::newRow("seek past the end") << "paused"
+                                       << "seek 99999" << 499 << false << Mode::Paused;
+    QTest::newRow("slide while paused") << "paused"
+                                        << "slide 321" << 321 << false << Mode::Paused;
+    QTest::newRow("Shift+Left while paused") << "paused"
+                                             << "key Shift+Left" << 75 << false << Mode::Paused;
+    QTest::newRow("Space while paused") << "paused"
+                                        << "key Space" << 100 << false << Mode::Playing;
+    QTest::newRow("seek while playing") << "playing"
+                                        << "seek 203" << 203 << false << Mode::Playing;
+    QTest::newRow("slide while playing") << "playing"
+                                         << "slide 321" << 321 << false << Mode::Playing;
+    QTest::newRow("Home while playing") << "playing"
+                                        << "key Home" << 0 << false << Mode::Playing;
+    QTest::newRow("Shift+Right while playing") << "playing"
+                                               << "key Shift+Right" << 25 << true << Mode::Playing;
+    QTest::newRow("Right while playing") << "playing"
+                                         << "key Right" << 1 << true << Mode::Paused;
+    QTest::newRow("Space while playing") << "playing"
+                                         << "key Space" << 0 << true << Mode::Paused;
+    QTest::newRow("End while playing") << "playing"
+                                       << "key End" << 499 << false << Mode::Stopped;
+    QTest::newRow("seek after the end") << "ended"
+                                        << "seek 203" << 203 << false << Mode::Paused;
+}
+
+// A jump shows its frame at once; playing goes on from there, paused stays paused. Only the
+// single steps and Space stop playing.
+void TestPreview::jumpsKeepPlayingOrPaused()
+{
+    QFETCH(QString, start);
+    QFETCH(QString, command);
+    QFETCH(int, target);
+    QFETCH(bool, relative);
+    QFETCH(Mode, mode);
+    PreviewClient client(QStringLiteral(MORVANE_PREVIEW_PROGRAM));
+    QVERIFY2(
+        client.open(script(QStringLiteral("jumps.avs"), QStringLiteral("frames=500\nfps=25/1\n"))),
+        qPrintable(client.lastError()));
+    if (start == QLatin1String("paused")) {
+        QCOMPARE(ask(client, preview::command::seek, QStringLiteral("100")), QStringLiteral("ok"));
+    } else if (start == QLatin1String("playing")) {
+        QVERIFY(client.play());
+        QTRY_VERIFY(frameOnScreen(client) >= 30);
+    } else {
+        QCOMPARE(ask(client, preview::command::seek, QStringLiteral("495")), QStringLiteral("ok"));
+        QVERIFY(client.play());
+        QTRY_COMPARE(client.mode(), Mode::Stopped);
+    }
+
+    const int before = frameOnScreen(client);
+    QCOMPARE(client.request(command), QStringLiteral("ok"));
+    const int first = target + (relative ? before : 0);
+    // Playing moves on a few frames while the answers travel; a slide comes a moment later.
+    const int slack = mode == Mode::Playing || relative ? 10 : 1;
+    QTRY_VERIFY2(
+        frameOnScreen(client) >= first && frameOnScreen(client) < first + slack,
+        qPrintable(
+            QStringLiteral("frame %1, not from %2 on").arg(frameOnScreen(client)).arg(first)));
+    QTRY_COMPARE(client.mode(), mode);
+    if (mode == Mode::Playing) {
+        QTRY_VERIFY(frameOnScreen(client) >= first + slack);
+    } else {
+        const int held = frameOnScreen(client);
+        QTest::qWait(300);
+        QCOMPARE(frameOnScreen(client), held);
+        QTRY_COMPARE(ask(client, preview::command::painted), QString::number(held));
+    }
+}
+
+// Every sample after a seek is the new place's, whether the seek came while playing or paused;
+// and the sound stays in step with the picture.
+void TestPreview::soundStartsOverAtEverySeek()
+{
+    const QString pcm = m_dir.filePath(QStringLiteral("seeks.raw"));
+    const auto restore = soundOutput(QStringLiteral("memory:") + pcm);
+    constexpr int rate = 48000;
+    constexpr int channels = 2;
+    constexpr int perFrame = rate / 25;
+    PreviewClient client(QStringLiteral(MORVANE_PREVIEW_PROGRAM));
+    QVERIFY2(client.open(script(QStringLiteral("seeks.avs"),
+                                QStringLiteral("frames=500\nfps=25/1\naudio=48000/2/s16\n"))),
+             qPrintable(client.lastError()));
+
+    // Frames 103 and 41 start at no whole number of the tone's periods, so a sound that went on
+    // from the old place would show in the phase.
+    QVERIFY(client.play());
+    QTRY_VERIFY(frameOnScreen(client) >= 10);
+    const qint64 beforeSeek = audioState(client).delivered;
+    QCOMPARE(ask(client, preview::command::seek, QStringLiteral("103")), QStringLiteral("ok"));
+    const qint64 afterSeek = audioState(client).delivered;
+    QTRY_VERIFY(frameOnScreen(client) >= 113);
+    client.pause();
+    const qint64 paused = audioState(client).delivered;
+    QCOMPARE(ask(client, preview::command::seek, QStringLiteral("41")), QStringLiteral("ok"));
+    QCOMPARE(audioState(client).delivered, paused);
+    QVERIFY(client.play());
+    QTRY_VERIFY(frameOnScreen(client) >= 50);
+    client.pause();
+    const qint64 end = audioState(client).delivered;
+    const int held = frameOnScreen(client);
+    const int heardFrame = static_cast<int>(41 + (end - paused) / perFrame);
+    QVERIFY2(held <= heardFrame && held >= heardFrame - 1,
+             qPrintable(QStringLiteral("frame %1, sound at %2").arg(held).arg(heardFrame)));
+
+    const QVector<double> values = readPcm(pcm, QStringLiteral("s16"));
+    QCOMPARE(values.size(), end * channels);
+    // Where the seek while playing fell is known to lie between the two counts around it: the
+    // one place there where the old sound ends and the new one begins.
+    qint64 split = -1;
+    QString where;
+    for (qint64 at = beforeSeek; at <= afterSeek && split < 0; ++at) {
+        if (matchesTone(values, beforeSeek, at, beforeSeek, rate, channels, &where) &&
+            matchesTone(values, at, std::min(at + rate / 10, paused), 103 * perFrame, rate,
+                        channels, &where))
+            split = at;
+    }
+    QVERIFY2(split >= 0, qPrintable(QStringLiteral("no seek to frame 103 between samples %1 and %2")
+                                        .arg(beforeSeek)
+                                        .arg(afterSeek)));
+    QVERIFY2(matchesTone(values, 0, split, 0, rate, channels, &where), qPrintable(where));
+    QVERIFY2(matchesTone(values, split, paused, 103 * perFrame, rate, channels, &where),
+             qPrintable(where));
+    QVERIFY2(matchesTone(values, paused, end, 41 * perFrame, rate, channels, &where),
+             qPrintable(where));
+}
+
+// A drag across the slider asks for frame after frame faster than a slow script makes them:
+// only the last one asked for is made next, and nothing older is painted after it.
+void TestPreview::scrubbingShowsOnlyTheLastFrameAskedFor()
+{
+    constexpr int frameMs = 150;
+    const QString slow = script(QStringLiteral("scrub.avs"),
+                                QStringLiteral("frames=2000\nframe_delay_ms=%1\n").arg(frameMs));
+    QProcess preview;
+    preview.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    preview.start(QStringLiteral(MORVANE_PREVIEW_PROGRAM), QStringList());
+    QVERIFY(preview.waitForStarted());
+    const auto reap = qScopeGuard([&preview] {
+        preview.kill();
+        preview.waitForFinished();
+    });
+    const auto answer = [&preview] {
+        QDeadlineTimer deadline(20000);
+        while (!preview.canReadLine() && !deadline.hasExpired())
+            preview.waitForReadyRead(100);
+        return QString::fromUtf8(preview.readLine()).trimmed();
+    };
+    preview.write(QByteArray("open ") + slow.toUtf8() + '\n');
+    QCOMPARE(answer(), QStringLiteral("ok"));
+
+    // Twenty moves in one go, as the window system hands over a drag's waiting moves.
+    QByteArray moves;
+    QStringList asked{QStringLiteral("0")};
+    for (int frame = 50; frame <= 1000; frame += 50) {
+        moves += "slide " + QByteArray::number(frame) + '\n';
+        asked << QString::number(frame);
+    }
+    QElapsedTimer clock;
+    clock.start();
+    preview.write(moves);
+    for (int i = 0; i < 20; ++i)
+        QCOMPARE(answer(), QStringLiteral("ok"));
+    QStringList painted;
+    while (painted.value(painted.size() - 1) != QLatin1String("1000") && clock.elapsed() < 20000) {
+        preview.write("painted\n");
+        painted << answer();
+    }
+    const qint64 took = clock.elapsed();
+    // Made one after another, the twenty would take 3 s.
+    QVERIFY2(took < 1500,
+             qPrintable(QStringLiteral("%1 ms, painted %2").arg(took).arg(painted.join(' '))));
+    for (const QString& frame : std::as_const(painted))
+        QVERIFY2(asked.contains(frame), qPrintable(painted.join(QLatin1Char(' '))));
+    // Nothing older comes after it.
+    while (clock.elapsed() < took + 3 * frameMs) {
+        preview.write("painted\nframe\n");
+        QCOMPARE(answer(), QStringLiteral("1000"));
+        QCOMPARE(answer(), QStringLiteral("1000"));
+    }
+}
+
+void TestPreview::failureShownInThePictureWindow_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("cancelAfterMs"); // -1: never
+    QTest::addColumn<QString>("shown");     // %1 is the script's path; empty: no window
+
+    QTest::newRow("engine's message")
+        << "STANDIN_FAIL\n"
+        << -1 << "Script error: the stand-in was told to fail / (%1, line 1)";
+#if defined(Q_OS_UNIX)
+    QTest::newRow("engine crashed") << "STANDIN_CRASH\n" << -1 << "预览引擎意外结束。（信号 6）";
+#endif
+    QTest::newRow("cancelled") << "frames=5\nopen_hang=1\n" << 300 << QString();
+}
+
+// Once the user knows the open failed, the picture window says why; after a crash a fresh
+// preview does. Nothing is open meanwhile.
+void TestPreview::failureShownInThePictureWindow()
+{
+    QFETCH(QString, text);
+    QFETCH(int, cancelAfterMs);
+    QFETCH(QString, shown);
+    PreviewClient client(QStringLiteral(MORVANE_PREVIEW_PROGRAM));
+    const QString good = script(QStringLiteral("good.avs"), QStringLiteral("frames=5\n"));
+    QVERIFY(client.open(good));
+    const qint64 first = client.processId();
+    QTimer canceller;
+    canceller.setSingleShot(true);
+    QObject::connect(&canceller, &QTimer::timeout, [&client] { client.cancel(); });
+    if (cancelAfterMs >= 0)
+        canceller.start(cancelAfterMs);
+    const QString bad = script(QStringLiteral("bad.avs"), text);
+    QVERIFY(!client.open(bad, 45000));   // a cancel that fails fails the test, not hangs it
+    QCOMPARE(client.mode(), Mode::None); // a call between: what is shown is still the open's
+    const QString error = client.lastError();
+
+    client.showFailure();
+    QCOMPARE(client.lastError(), error);
+    if (shown.isEmpty()) {
+        QCOMPARE(client.processId(), 0); // no fresh preview just to show nothing
+        return;
+    }
+    QCOMPARE(ask(client, preview::command::text), shown.arg(bad));
+    QCOMPARE(ask(client, preview::command::title), QStringLiteral("bad.avs"));
+    QCOMPARE(client.mode(), Mode::None);
+    QVERIFY(!client.play());
+    QCOMPARE(client.request(QStringLiteral("key Space")), QStringLiteral("error nothing is open"));
+    if (text == QLatin1String("STANDIN_CRASH\n"))
+        QVERIFY(client.processId() != first);
+
+    // The next open shows pictures again.
+    QVERIFY(client.open(good));
+    QCOMPARE(ask(client, preview::command::text), QStringLiteral("none"));
+    QCOMPARE(ask(client, preview::command::title), QStringLiteral("good.avs - 0/5 - 0:00:00.000"));
 }
 
 QTEST_MAIN(TestPreview)

@@ -38,6 +38,7 @@ private slots:
     void brokenEngineLeavesTheNextOpenWorking_data();
     void brokenEngineLeavesTheNextOpenWorking();
     void importFromAChineseFolder();
+    void keysStepThroughTheEnginesFrames();
     void oddFilesMountOrFail_data();
     void oddFilesMountOrFail();
 
@@ -342,6 +343,11 @@ void TestRealEngine::failedOpenCarriesTheEnginesMessage()
     QCOMPARE(client.mode(), Mode::None);
     QCOMPARE(frameOnScreen(client), -1);
     QCOMPARE(client.processId(), process); // an answer, not a crash
+
+    // What the picture window then tells the user: the engine's words, the script and the line.
+    client.showFailure();
+    QCOMPARE(client.request(QStringLiteral("text")), error);
+    QCOMPARE(client.request(QStringLiteral("title")), QStringLiteral("failing.avs"));
 }
 
 void TestRealEngine::brokenEngineLeavesTheNextOpenWorking_data()
@@ -349,14 +355,17 @@ void TestRealEngine::brokenEngineLeavesTheNextOpenWorking_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("error");
     QTest::addColumn<int>("leastMs");
+    QTest::addColumn<QString>("shown"); // in the picture window of a fresh preview
 
     // The stack overflows inside the engine and the process dies of SIGSEGV.
-    QTest::newRow("endless recursion") << "function f(n) { return f(n + 1) }\nf(0)\n"
-                                       << "the preview ended unexpectedly" << 0;
+    QTest::newRow("endless recursion")
+        << "function f(n) { return f(n + 1) }\nf(0)\n"
+        << "the preview ended unexpectedly" << 0 << "预览引擎意外结束。（信号 11）";
     // The engine spins before the script gives a clip: open has no answer, and the client
     // gives up after its limit of 10 s.
     QTest::newRow("endless loop") << "x = 0\nwhile (true) { x = x + 1 }\nColorBars()\n"
-                                  << "the preview did not answer in time" << 10000;
+                                  << "the preview did not answer in time" << 10000
+                                  << "the preview did not answer in time";
 }
 
 void TestRealEngine::brokenEngineLeavesTheNextOpenWorking()
@@ -364,6 +373,7 @@ void TestRealEngine::brokenEngineLeavesTheNextOpenWorking()
     QFETCH(QString, text);
     QFETCH(QString, error);
     QFETCH(int, leastMs);
+    QFETCH(QString, shown);
     // A sanitizer's handler would report the engine's stack overflow as a fault of ours; the
     // preview dies of the signal as it does in a release build.
     const QByteArray sanitizer = qgetenv("ASAN_OPTIONS");
@@ -385,6 +395,9 @@ void TestRealEngine::brokenEngineLeavesTheNextOpenWorking()
     // Ended and reaped: a spinning engine left behind would hold a core for good.
     QCOMPARE(::kill(static_cast<pid_t>(broken), 0), -1);
 #endif
+    client.showFailure();
+    QCOMPARE(client.request(QStringLiteral("text")), shown);
+    QCOMPARE(client.request(QStringLiteral("title")), QStringLiteral("broken.avs"));
 
     QVERIFY2(client.open(good), qPrintable(client.lastError()));
     QVERIFY(client.processId() != 0 && client.processId() != broken);
@@ -462,6 +475,55 @@ void TestRealEngine::oddFilesMountOrFail()
     QCOMPARE(client.processId(), process);
     QVERIFY(client.open(colorBars()));
     QCOMPARE(client.mode(), Mode::Paused);
+}
+
+// One road through the clip by the keys, as the user presses them in the picture window: each
+// stop shows that frame, by the title's readout and by the number the engine draws on it.
+void TestRealEngine::keysStepThroughTheEnginesFrames()
+{
+    PreviewClient client(QStringLiteral(MORVANE_PREVIEW_PROGRAM));
+    QVERIFY2(
+        client.open(colorBars(QStringLiteral("numbered.avs"), QStringLiteral("ShowFrameNumber()"))),
+        qPrintable(client.lastError()));
+    // ColorBars lasts 107892 frames, just under an hour.
+    const struct
+    {
+        const char* key;
+        int frame;
+        const char* time;
+    } road[] = {
+        {"Right", 1, "0:00:00.033"},
+        {"Right", 2, "0:00:00.066"},
+        {"Shift+Right", 32, "0:00:01.067"},
+        {"Left", 31, "0:00:01.034"},
+        {"End", 107891, "0:59:59.963"},
+        {"Right", 107891, "0:59:59.963"},
+        {"Shift+Left", 107861, "0:59:58.962"},
+        {"Home", 0, "0:00:00.000"},
+        {"Left", 0, "0:00:00.000"},
+        {"Shift+Right", 30, "0:00:01.001"},
+    };
+    const QRect digits(width - 24, 2, 24, 19);
+    for (const auto& step : road) {
+        QCOMPARE(client.request(QStringLiteral("key ") + QLatin1String(step.key)),
+                 QStringLiteral("ok"));
+        QCOMPARE(frameOnScreen(client), step.frame);
+        QCOMPARE(client.request(QStringLiteral("title")),
+                 QStringLiteral("numbered.avs - %1/107892 - %2").arg(step.frame).arg(step.time));
+        QCOMPARE(client.mode(), Mode::Paused);
+    }
+
+    // The picture held is frame 30's: its last two digits as the engine draws them.
+    QTRY_COMPARE(client.request(QStringLiteral("painted")), QStringLiteral("30"));
+    const QStringList onScreen = colours(client, digits);
+    PreviewClient reference(QStringLiteral(MORVANE_PREVIEW_PROGRAM));
+    QVERIFY2(reference.open(colorBars(QStringLiteral("reference.avs"),
+                                      QStringLiteral("ShowFrameNumber(offset=30)"))),
+             qPrintable(reference.lastError()));
+    QCOMPARE(onScreen, colours(reference, digits));
+    // And not frame 31's, so that the comparison can tell frames apart.
+    QVERIFY(client.request(QStringLiteral("key Right")) == QStringLiteral("ok"));
+    QVERIFY(colours(client, digits) != onScreen);
 }
 
 QTEST_MAIN(TestRealEngine)

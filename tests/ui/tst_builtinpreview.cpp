@@ -133,6 +133,8 @@ private slots:
 
     void buttonsFollowGenerateMountAndEdits();
     void failedMountKeepsButtonsAndPlayTells();
+    void failedMountTellsThenShowsWhy_data();
+    void failedMountTellsThenShowsWhy();
     void closedPictureWindowKeepsTheMount();
     void previewGoneWhileIdleMountsAgainAtOnce_data();
     void previewGoneWhileIdleMountsAgainAtOnce();
@@ -232,6 +234,58 @@ void TestBuiltInPreview::failedMountKeepsButtonsAndPlayTells()
     QVERIFY(f->messages[1].text.startsWith(
         QStringLiteral("预览文件失败！\r\n可能原因是安装的解码器不够")));
     QCOMPARE(f->messages[1].icon, MessageIcon::None);
+}
+
+void TestBuiltInPreview::failedMountTellsThenShowsWhy_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QString>("shown"); // %1 is the preview script's path
+
+    QTest::newRow("engine's message")
+        << "STANDIN_FAIL"
+        << "Script error: the stand-in was told to fail / (%1, line 1)";
+#if defined(Q_OS_UNIX)
+    QTest::newRow("engine crashed") << "STANDIN_CRASH"
+                                    << "预览引擎意外结束。（信号 6）";
+#endif
+}
+
+// The mount's message first, exactly as ever; once the user has confirmed it, the picture
+// window tells why. Play and pause keep their state, and play still tells its own message.
+void TestBuiltInPreview::failedMountTellsThenShowsWhy()
+{
+    QFETCH(QString, script);
+    QFETCH(QString, shown);
+    // A window whose message box looks, while it is up, at what the picture window shows.
+    f = std::make_unique<WindowFixture>();
+    f->services.previewProgram = QStringLiteral(MORVANE_PREVIEW_PROGRAM);
+    const auto record = f->services.message;
+    QString shownWhileTold = QStringLiteral("not told");
+    f->services.message = [&](const QString& text, MessageIcon icon, const QString& title) {
+        // A preview that died has no window to show anything in.
+        shownWhileTold = client().processId() ? client().request(QStringLiteral("text"))
+                                              : QStringLiteral("no preview");
+        record(text, icon, title);
+    };
+    mount(QStringLiteral("frames=50"));
+    QVERIFY2(f->messages.isEmpty(), qPrintable(client().lastError()));
+    writeScriptFile(script);
+    press(controls::mount);
+
+    QCOMPARE(f->messages.size(), 1);
+    QCOMPARE(f->messages[0].text, QStringLiteral("挂载失败！检查 预览用.AVS 是否可用？"));
+    QCOMPARE(f->messages[0].icon, MessageIcon::None);
+    QVERIFY2(shownWhileTold == QLatin1String("none") ||
+                 shownWhileTold == QLatin1String("no preview"),
+             qPrintable(shownWhileTold));
+    QCOMPARE(client().request(QStringLiteral("text")), shown.arg(f->previewPath()));
+    QCOMPARE(client().request(QStringLiteral("title")), QStringLiteral("预览用.AVS"));
+    QCOMPARE(client().mode(), Mode::None);
+    QVERIFY(button(controls::play)->isEnabled());
+    QVERIFY(button(controls::pause)->isEnabled());
+    press(controls::play);
+    QCOMPARE(f->messages.size(), 2);
+    QVERIFY(f->messages[1].text.startsWith(QStringLiteral("预览文件失败！")));
 }
 
 void TestBuiltInPreview::mount(const QString& script)

@@ -16,7 +16,8 @@
 // STANDIN_CRASH makes Import crash the process, as a broken plug-in would. crash_at=N makes
 // fetching frame N or a later one crash it, as a plug-in breaking in the middle of a clip would.
 // open_delay_ms=N makes Import take N ms, as a source filter indexing a long video on its first
-// open does; open_hang=1 makes it never return, as an engine stuck for good.
+// open does; open_hang=1 makes it never return, as an engine stuck for good. frame_delay_ms=N
+// makes fetching each frame take N ms, as a heavy filter chain does.
 
 #include "preview/avisynth_c.h"
 
@@ -57,6 +58,7 @@ struct AVS_Clip
     std::atomic<int> references{1};
     AVS_VideoInfo info{};
     int crashAt = -1;                        // the first frame whose fetching crashes, -1 for none
+    int frameDelayMs = 0;                    // how long fetching a frame takes
     int pitchWords = 0;                      // the pitch in 32-bit words
     std::vector<std::vector<uint32_t>> pool; // buffers of released frames, for reuse
 };
@@ -255,6 +257,7 @@ AVS_Value import(AVS_ScriptEnvironment* env, const char* path)
     addAudio(settings, &info);
     AVS_Clip* clip = newClip(info);
     clip->crashAt = number(settings, "crash_at", -1);
+    clip->frameDelayMs = number(settings, "frame_delay_ms", 0);
     return clipValue(clip);
 }
 
@@ -268,6 +271,7 @@ AVS_Value convertToRgb32(AVS_ScriptEnvironment* env, AVS_Value args)
     info.pixel_type = avsCsBgr32;
     AVS_Clip* clip = newClip(info);
     clip->crashAt = sourceClip->crashAt;
+    clip->frameDelayMs = sourceClip->frameDelayMs;
     return clipValue(clip);
 }
 
@@ -368,6 +372,7 @@ STANDIN_EXPORT AVS_VideoFrame* AVSC_CC avs_get_frame(AVS_Clip* clip, int n)
     n = std::max(0, std::min(n, clip->info.num_frames - 1));
     if (clip->crashAt >= 0 && n >= clip->crashAt)
         std::abort();
+    std::this_thread::sleep_for(std::chrono::milliseconds(clip->frameDelayMs));
     auto* frame = new AVS_VideoFrame;
     frame->clip = clip;
     addReference(clip);
