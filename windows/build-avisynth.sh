@@ -70,8 +70,8 @@ build() {
     cmake --install "$work"
 }
 
-# The preview resolves the C interface by name, and the DLL must need nothing beyond Windows'
-# own DLLs and the mingw runtime the program folder carries.
+# The preview resolves the C interface by name, and the DLL must need nothing beyond Windows' own
+# DLLs and the mingw runtime the program folder carries (a lib*.dll would be another build's).
 check() {
     local dump
     dump="$("$triplet-objdump" -p "$library")" || return 1
@@ -80,11 +80,10 @@ check() {
         return 1
     fi
     local needed
-    needed="$(grep -o 'DLL Name: .*' <<<"$dump" | cut -d' ' -f3 |
-        grep -viE '^(api-ms-win-.*|kernel32|user32|advapi32|ole32|oleaut32|shell32|winmm|msvcrt|ucrtbase|libstdc\+\+-6|libgcc_s_seh-1|libwinpthread-1)\.dll$' ||
-        true)"
+    needed="$(sed -n 's/^\s*DLL Name: //p' <<<"$dump" | grep -i '^lib' |
+        grep -vxE 'libstdc\+\+-6\.dll|libgcc_s_seh-1\.dll|libwinpthread-1\.dll' || true)"
     if [[ -n $needed ]]; then
-        say "$library needs DLLs the program folder lacks: $needed"
+        say "$library needs DLLs the program folder lacks:" $needed
         return 1
     fi
 }
