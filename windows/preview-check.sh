@@ -40,11 +40,12 @@ display=""
 xvfb=""
 program=""
 finish() {
+    set +e
     [[ -n $program ]] && kill "$program" 2>/dev/null
     wineserver -k 2>/dev/null
     [[ -n $program ]] && wait "$program" 2>/dev/null
     [[ -n $xvfb ]] && kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null
-    true
+    return 0
 }
 trap finish EXIT
 
@@ -74,20 +75,22 @@ wait_for() {
     return 1
 }
 
-# The X window of morvane.exe that is large enough to be its main window.
-main_window() {
-    xwininfo -display "$display" -root -tree 2>/dev/null | awk '
-        /\("morvane\.exe" "morvane\.exe"\)/ && match($0, /\)  [0-9]+x[0-9]+/) {
-            split(substr($0, RSTART + 3, RLENGTH - 3), size, "x")
-            if (size[1] >= 400 && size[2] >= 300) { print $1; exit }
-        }'
+# A window that is mapped, of the program (its WM_CLASS, as wine sets it from the .exe), with a
+# title the pattern matches, and at least `least` pixels wide; the first such. Wine also makes
+# windows it never maps (one of 954 x 743 beside the main window), and 1 x 1 ones for input.
+visible_window() {
+    local program=$1 title=$2 least=$3 id width
+    for id in $(xdotool search --onlyvisible --name "$title" 2>/dev/null); do
+        xprop -id "$id" WM_CLASS 2>/dev/null | grep -qF "\"$program\"" || continue
+        width="$(xwininfo -id "$id" 2>/dev/null | awk '/Width:/ { print $2 }')"
+        ((${width:-0} >= least)) || continue
+        echo "$id"
+        return
+    done
 }
+main_window() { visible_window morvane.exe 'Morvane' 400; }
 has_main_window() { [[ -n "$(main_window)" ]]; }
-
-picture_window() {
-    xdotool search --all --onlyvisible --class '^morvane-preview\.exe$' --name "$pictureTitle" \
-        2>/dev/null | head -n1
-}
+picture_window() { visible_window morvane-preview.exe "$pictureTitle" 1; }
 has_picture_window() { [[ -n "$(picture_window)" ]]; }
 
 click() {
@@ -143,8 +146,15 @@ picture="$(picture_window)"
 step "挂载到预览 showed the picture window $picture, \"$(xdotool getwindowname "$picture")\"," \
     "$(xwininfo -id "$picture" | awk '/Width:/ { w = $2 } /Height:/ { print w "x" $2 }')"
 
+# With no window manager here the picture window stays where it opened, over the buttons, as
+# the last window shown; a user would move it. The main window is raised for the click, the
+# picture window again for the screenshots.
+xdotool windowraise "$window"
+sleep 0.5
 click "${playAt[@]}"
-sleep 2
+sleep 1
+xdotool windowraise "$picture"
+sleep 1
 import -window "$picture" "$work/first.png"
 sleep 1
 import -window "$picture" "$work/second.png"
