@@ -116,12 +116,22 @@ free_display() {
     echo "$n"
 }
 
-# The size ("802x559") of a top-level window of morvane.exe that is large enough to be the main
-# window; nothing while there is none.
+# The size ("802x559") of a shown top-level window of morvane.exe that is large enough to be the
+# main window; nothing while there is none. Wine also makes a window of 954 x 743 that it never
+# maps, listed before or after the main one.
 main_window_size() {
-    xwininfo -display "$1" -root -tree 2>/dev/null |
-        grep -o '("morvane.exe" "morvane.exe")  [0-9]*x[0-9]*' | grep -o '[0-9]*x[0-9]*$' |
-        awk -Fx '$1 >= 400 && $2 >= 300 { print; exit }'
+    local id size
+    while read -r id size; do
+        if xwininfo -display "$1" -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable'; then
+            echo "$size"
+            return
+        fi
+    done < <(xwininfo -display "$1" -root -tree 2>/dev/null | awk '
+        /\("morvane\.exe" "morvane\.exe"\)/ && match($0, /\)  [0-9]+x[0-9]+/) {
+            size = substr($0, RSTART + 3, RLENGTH - 3)
+            split(size, side, "x")
+            if (side[1] >= 400 && side[2] >= 300) print $1, size
+        }')
 }
 
 # The laid-out folder alone, on a display of its own: morvane.exe must show its main window
