@@ -83,7 +83,7 @@ check() {
     needed="$(sed -n 's/^\s*DLL Name: //p' <<<"$dump" | grep -i '^lib' |
         grep -vxE 'libstdc\+\+-6\.dll|libgcc_s_seh-1\.dll|libwinpthread-1\.dll' || true)"
     if [[ -n $needed ]]; then
-        say "$library needs DLLs the program folder lacks:" $needed
+        say "$library needs DLLs the program folder lacks: ${needed//$'\n'/ }"
         return 1
     fi
 }
