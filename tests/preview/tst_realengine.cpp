@@ -1,7 +1,8 @@
 // The preview against the real AviSynth+: the real preview process, driven through PreviewClient,
 // loading the library MORVANE_REAL_AVISYNTH names (test.sh builds it with scripts/avisynthplus.sh
-// and sets it), with scripts of the engine's own filters only. docs/preview.md ("Against the real
-// engine") lists the cases; docs/realengine-notes.md has the answers they rest on.
+// and sets it; windows.sh does the same with an AviSynth.dll under wine), with scripts of the
+// engine's own filters only. docs/preview.md ("Against the real engine") lists the cases;
+// docs/realengine-notes.md has the answers they rest on, docs/windows.md what differs under wine.
 
 #include "core/codepage.h"
 #include "ui/previewclient.h"
