@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The Windows build, made on Debian: cross-builds Morvane, its preview process and its tests with
-# a Qt built for mingw-w64 (windows/build-qt.sh, 40 to 90 minutes the first time), lays out the
-# program folder that runs on a Windows machine without Qt installed, zips it, and runs the test
-# suite under wine. Not part of CI. Needs root (apt).
+# a Qt built for mingw-w64 (windows/build-qt.sh, 40 to 90 minutes the first time), and AviSynth.dll
+# for the tests (windows/build-avisynth.sh, once), lays out the program folder that runs on a
+# Windows machine without Qt installed, zips it, drives its built-in preview with that DLL beside
+# it, and runs the test suite under wine. Not part of CI. Needs root (apt).
 #
 #   ./windows.sh                 build, package, test
 #   ./windows.sh -R tst_script   arguments after the first go to ctest
@@ -115,12 +116,22 @@ free_display() {
     echo "$n"
 }
 
-# The size ("802x559") of a top-level window of morvane.exe that is large enough to be the main
-# window; nothing while there is none.
+# The size ("802x559") of a shown top-level window of morvane.exe that is large enough to be the
+# main window; nothing while there is none. Wine also makes a window of 954 x 743 that it never
+# maps, listed before or after the main one.
 main_window_size() {
-    xwininfo -display "$1" -root -tree 2>/dev/null |
-        grep -o '("morvane.exe" "morvane.exe")  [0-9]*x[0-9]*' | grep -o '[0-9]*x[0-9]*$' |
-        awk -Fx '$1 >= 400 && $2 >= 300 { print; exit }'
+    local id size
+    while read -r id size; do
+        if xwininfo -display "$1" -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable'; then
+            echo "$size"
+            return
+        fi
+    done < <(xwininfo -display "$1" -root -tree 2>/dev/null | awk '
+        /\("morvane\.exe" "morvane\.exe"\)/ && match($0, /\)  [0-9]+x[0-9]+/) {
+            size = substr($0, RSTART + 3, RLENGTH - 3)
+            split(size, side, "x")
+            if (side[1] >= 400 && side[2] >= 300) print $1, size
+        }')
 }
 
 # The laid-out folder alone, on a display of its own: morvane.exe must show its main window
@@ -166,23 +177,52 @@ smoke_test_package() {
     fi
 }
 
+# What this script's own steps need beyond windows/build-qt.sh's set: xdotool drives the program
+# folder's preview. Installed only when missing, so a run with everything there needs no network.
+install_tools() {
+    command -v xdotool >/dev/null && return
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq
+    apt-get install -y -qq --no-install-recommends xdotool >/dev/null
+}
+
+# The program folder's built-in preview, driven through its buttons with AviSynth.dll beside
+# morvane.exe (in a copy of the folder: the program never ships the DLL).
+check_preview() {
+    if [[ -z $avisynth ]]; then
+        echo "Preview check: no AviSynth.dll, so not tried"
+        return 1
+    fi
+    nice -n 19 "$root/windows/preview-check.sh" "$package" "$avisynth" "$build/preview-check"
+    keep_wineserver
+}
+
 run_tests() {
     # The tests find Qt (Test included) and the runtime DLLs through WINEPATH, the offscreen
     # platform plug-in through QT_PLUGIN_PATH (which windows/wine-test.sh hands on to wine as
     # WINEQT_PLUGIN_PATH); wine's own windows need a display.
     export WINEPATH="$(windows_path "$package");$(windows_path "$qt/bin")"
     export QT_PLUGIN_PATH="$(windows_path "$qt/plugins")"
+    # tst_realengine against the Windows engine; without it the test skips and says why.
+    if [[ -n $avisynth ]]; then
+        MORVANE_REAL_AVISYNTH="$(windows_path "$avisynth")"
+        export MORVANE_REAL_AVISYNTH
+    fi
     nice -n 19 xvfb-run -a ctest --test-dir "$build" --output-on-failure --timeout 120 \
         -j "$jobs" "$@"
 }
 
 "$root/windows/build-qt.sh"
+install_tools
 
 make_chinese_locale
 started=$(now)
 build_status=0
 build_program || build_status=$?
 built=$(now)
+avisynth=""
+avisynth="$("$root/windows/build-avisynth.sh")" || build_status=1
+avisynth_built=$(now)
 start_wine
 package_status=0
 if [[ -f "$build/bin/morvane.exe" && -f "$build/bin/morvane-preview.exe" ]]; then
@@ -190,6 +230,7 @@ if [[ -f "$build/bin/morvane.exe" && -f "$build/bin/morvane-preview.exe" ]]; the
     zip_package
     echo "Program folder: $package; zip: $build/Morvane-windows.zip"
     smoke_test_package || package_status=$?
+    check_preview || package_status=$?
 else
     echo "No program folder: morvane.exe or morvane-preview.exe did not build"
     package_status=1
@@ -200,7 +241,8 @@ run_tests "$@" || test_status=$?
 wineserver -k || true
 finished=$(now)
 
-echo "Timings: program build $(minutes $((built - started))), test run $(minutes $((finished - tests_started)))"
+echo "Timings: program build $(minutes $((built - started)))," \
+    "AviSynth.dll $(minutes $((avisynth_built - built))), test run $(minutes $((finished - tests_started)))"
 if ((build_status)); then
     echo "Some targets did not build (see above)"
 fi

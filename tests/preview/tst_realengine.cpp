@@ -1,7 +1,8 @@
 // The preview against the real AviSynth+: the real preview process, driven through PreviewClient,
 // loading the library MORVANE_REAL_AVISYNTH names (test.sh builds it with scripts/avisynthplus.sh
-// and sets it), with scripts of the engine's own filters only. docs/preview.md ("Against the real
-// engine") lists the cases; docs/realengine-notes.md has the answers they rest on.
+// and sets it; windows.sh does the same with an AviSynth.dll under wine), with scripts of the
+// engine's own filters only. docs/preview.md ("Against the real engine") lists the cases;
+// docs/realengine-notes.md has the answers they rest on, docs/windows.md what differs under wine.
 
 #include "core/codepage.h"
 #include "ui/previewclient.h"
@@ -20,6 +21,8 @@
 
 #if defined(Q_OS_UNIX)
 #include <signal.h>
+#elif defined(Q_OS_WIN)
+#include <windows.h>
 #endif
 
 using namespace morvane;
@@ -107,6 +110,17 @@ float colorBarsSample(qint64 i, int channel)
     if (channel == 0 || i % (2 * sampleRate) > sampleRate)
         return tone;
     return 0.0f;
+}
+
+// Wine's ntdll carries an export of its own, which Windows' lacks.
+bool runsUnderWine()
+{
+#if defined(Q_OS_WIN)
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll && GetProcAddress(ntdll, "wine_get_version");
+#else
+    return false;
+#endif
 }
 
 // Points the preview processes started from now on somewhere else, and back at the end of scope.
@@ -318,10 +332,18 @@ void TestRealEngine::failedOpenCarriesTheEnginesMessage_data()
         << "ColorBars(width=636, height=480)\nx = 1\nUndefinedFilter()\n"
         << "Script error: There is no function named 'UndefinedFilter'."
         << " / (%1, line 3)";
+#if defined(Q_OS_WIN)
+    // Windows' error number, then its text in the system's language.
+    QTest::newRow("missing plug-in file")
+        << "LoadPlugin(\"C:/nonexistent/x.dll\")\nColorBars(width=636, height=480)\n"
+        << "Cannot load file 'C:/nonexistent/x.dll'. Platform returned code 126: "
+        << " / (%1, line 1)";
+#else
     QTest::newRow("missing plug-in file")
         << "LoadPlugin(\"/nonexistent/x.so\")\nColorBars(width=636, height=480)\n"
         << "Cannot load file '/nonexistent/x.so'. Reason: /nonexistent/x.so: "
         << " / (%1, line 1)";
+#endif
     QTest::newRow("stray character") << "ColorBars(width=636, height=480)\n@\n"
                                      << "unexpected character \"@\""
                                      << " / (%1, line 2, column 0)";
@@ -388,6 +410,12 @@ void TestRealEngine::brokenEngineLeavesTheNextOpenWorking()
     timer.start();
     // Opening has no time limit of its own; a test bounds it, as a user would give up.
     QVERIFY(!client.open(write(QStringLiteral("broken.avs"), text.toUtf8()), 10000));
+    if (runsUnderWine()) {
+        QEXPECT_FAIL("endless recursion",
+                     "wine has no stack left to raise the overflow on: the engine's thread stops "
+                     "and the process lives on without answering until the client's limit",
+                     Continue);
+    }
     QCOMPARE(client.lastError(), error);
     QVERIFY2(timer.elapsed() >= leastMs, qPrintable(QString::number(timer.elapsed())));
     QCOMPARE(client.processId(), 0);
@@ -416,8 +444,17 @@ void TestRealEngine::importFromAChineseFolder()
     const QString outer = write(QStringLiteral("outer.avs"),
                                 toCodePage(QStringLiteral("Import(\"%1\")\r\n").arg(inner)));
 
+#if defined(Q_OS_WIN)
+    // There the engine reads a script's paths in the ANSI code page, which must be a Chinese one
+    // (936, GBK) for the bytes the program writes to name the folder.
+    if (QString::fromLocal8Bit(inner.toLocal8Bit()) != inner)
+        QSKIP("the ANSI code page here cannot name a folder with Chinese characters: the engine "
+              "would read the script's path in it");
+#endif
+
     PreviewClient client(QStringLiteral(MORVANE_PREVIEW_PROGRAM));
     const bool opened = client.open(outer);
+#if !defined(Q_OS_WIN)
     // On Linux the engine hands a script's bytes to the file system as they are, and the file
     // system's names are UTF-8.
     if (toCodePage(inner) != QFile::encodeName(inner)) {
@@ -428,6 +465,7 @@ void TestRealEngine::importFromAChineseFolder()
                      "the UTF-8 name the file system has: Import: couldn't open",
                      Abort);
     }
+#endif
     QVERIFY2(opened, qPrintable(client.lastError()));
     QCOMPARE(client.request(QStringLiteral("pixel 136 0")), QStringLiteral("#b4b410"));
     QVERIFY(client.play());
