@@ -40,6 +40,12 @@ QString message(const char* text, const char* fallback)
     if (!text || !*text)
         return QString::fromLatin1(fallback);
 #if defined(Q_OS_WIN)
+    // Most messages quote the script's names in the ANSI code page, but a failed plug-in load
+    // comes in UTF-8, with Windows' own text for the error. Chinese in GBK is almost never
+    // valid UTF-8, so valid UTF-8 is taken for what it says.
+    const QByteArrayView bytes(text);
+    if (bytes.isValidUtf8())
+        return oneLine(QString::fromUtf8(bytes));
     return oneLine(QString::fromLocal8Bit(text));
 #else
     return oneLine(QFile::decodeName(text));

@@ -338,6 +338,11 @@ void TestRealEngine::failedOpenCarriesTheEnginesMessage_data()
         << "LoadPlugin(\"C:/nonexistent/x.dll\")\nColorBars(width=636, height=480)\n"
         << "Cannot load file 'C:/nonexistent/x.dll'. Platform returned code 126: "
         << " / (%1, line 1)";
+    // The engine gives this one in UTF-8, where the script's own names come in GBK.
+    QTest::newRow("missing plug-in file in a Chinese folder")
+        << "LoadPlugin(\"C:/不存在的目录/x.dll\")\nColorBars(width=636, height=480)\n"
+        << "Cannot load file 'C:/不存在的目录/x.dll'. Platform returned code 126: "
+        << " / (%1, line 1)";
 #else
     QTest::newRow("missing plug-in file")
         << "LoadPlugin(\"/nonexistent/x.so\")\nColorBars(width=636, height=480)\n"
@@ -358,7 +363,7 @@ void TestRealEngine::failedOpenCarriesTheEnginesMessage()
     QVERIFY(client.open(colorBars())); // open before: the failed open must close it
     const qint64 process = client.processId();
 
-    const QString path = write(QStringLiteral("failing.avs"), text.toUtf8());
+    const QString path = write(QStringLiteral("failing.avs"), morvane::toCodePage(text));
     QVERIFY(!client.open(path));
     const QString error = client.lastError();
     QVERIFY2(error.startsWith(start) && error.endsWith(end.arg(path)), qPrintable(error));
