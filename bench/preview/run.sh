@@ -3,7 +3,8 @@
 # the stand-in AviSynth library, in one Xvfb session:
 #   - frames shown against frames due by the preview over 20 s of playing (goal >= 0.98);
 #   - the preview process's CPU time per frame against a bare program that only paints frames
-#     of the same size from memory into a window, over the same 20 s (goal <= 1.5x);
+#     of the same size from memory into a window, over the same 20 s (goal <= 1.5x, and
+#     <= 1.15x at 1920x1080);
 #   - the X server's CPU time per frame meanwhile, for each of the two: it takes each frame to the
 #     screen, so work moved from a program to the server shows there.
 # All are measured the same way, from the scheduler's counts in /proc, after 2 s of warming up.
