@@ -20,9 +20,23 @@ struct BottomUpFrame
     const uchar* row(int y) const { return data + static_cast<qsizetype>(height - 1 - y) * pitch; }
 };
 
+// Who reads a copied picture next, which decides how the copy writes it.
+enum class PictureReader {
+    // This process, soon (to scale it, to read a pixel): the writes go through the cache.
+    ThisProcess,
+    // Only the windowing system, from a window's backing store: the writes go around the cache,
+    // so the memory is not first fetched only to be overwritten.
+    WindowingSystem,
+};
+
 // Picture row y as Format_RGB32 pixels, 0xffRRGGBB: the A byte is not shown, so the picture is
 // opaque whatever it holds. `target` holds frame.width pixels.
 void copyRowAsRgb32(const BottomUpFrame& frame, int y, quint32* target);
+
+// The whole picture upright into `bits`: picture row y at bits + y * bytesPerLine, as
+// copyRowAsRgb32 gives it. `bits` holds frame.height such rows of frame.width pixels.
+void copyUprightRgb32(const BottomUpFrame& frame, uchar* bits, qsizetype bytesPerLine,
+                      PictureReader reader);
 
 // The whole picture, top-down. `picture` keeps its memory when it already has the size and
 // shares it with no other image. False, and `picture` untouched, for an invalid frame.

@@ -193,9 +193,7 @@ bool PreviewWindow::paintDirectly(QPaintDevice* device)
         pictureArea().size() != QSize(m_frame.width, m_frame.height) ||
         image->width() < m_frame.width || image->height() < m_frame.height)
         return false;
-    uchar* const bits = image->bits();
-    for (int y = 0; y < m_frame.height; ++y)
-        copyRowAsRgb32(m_frame, y, reinterpret_cast<quint32*>(bits + y * image->bytesPerLine()));
+    copyUprightRgb32(m_frame, image->bits(), image->bytesPerLine(), PictureReader::WindowingSystem);
     return true;
 }
 

@@ -3,8 +3,11 @@
 # the stand-in AviSynth library, in one Xvfb session:
 #   - frames shown against frames due by the preview over 20 s of playing (goal >= 0.98);
 #   - the preview process's CPU time per frame against a bare program that only paints frames
-#     of the same size from memory into a window, over the same 20 s (goal <= 1.5x).
-# Both are measured the same way, from the scheduler's counts in /proc, after 2 s of warming up.
+#     of the same size from memory into a window, over the same 20 s (goal <= 1.5x, and
+#     <= 1.15x at 1920x1080);
+#   - the X server's CPU time per frame meanwhile, for each of the two: it takes each frame to the
+#     screen, so work moved from a program to the server shows there.
+# All are measured the same way, from the scheduler's counts in /proc, after 2 s of warming up.
 # Usage: bench/preview/run.sh   (builds the preview and the stand-in in build/, as ./run.sh does,
 # or in MORVANE_BUILD_DIR; an optimised build type is wanted, RelWithDebInfo is the default)
 set -euo pipefail
@@ -36,7 +39,14 @@ AVISYNTH_LIBRARY="$(find "$build/tests" -name 'libstandin_avisynth.so' | head -n
 # finer than the clock ticks of /proc/PID/stat).
 cpu_ns() { cat /proc/"$1"/task/*/schedstat | awk '{ sum += $1 } END { printf "%.0f", sum }'; }
 
-# Prints "SHOWN DUE CPU_SECONDS" for the preview playing WIDTHxHEIGHT.
+# The Xvfb that xvfb-run started for this run, by its display.
+xserver=$(ps -eo pid=,args= | awk -v display="$DISPLAY" '$2 ~ /(^|\/)Xvfb$/ && $3 == display { print $1 }')
+[[ -n $xserver ]] || { echo "cannot find the X server of display $DISPLAY" >&2; exit 1; }
+
+# Prints the seconds in CPU_NS_AFTER - CPU_NS_BEFORE.
+seconds_between() { awk -v t=$(($2 - $1)) 'BEGIN { print t / 1e9 }'; }
+
+# Prints "SHOWN DUE CPU_SECONDS X_CPU_SECONDS" for the preview playing WIDTHxHEIGHT.
 measure_preview() {
     local script="$work/clip-$1x$2.avs"
     printf 'frames=2000\nwidth=%s\nheight=%s\nfps=25/1\n' "$1" "$2" >"$script"
@@ -46,36 +56,38 @@ measure_preview() {
     ask "open $script"; [[ $answer == ok ]] || { echo "open failed: $answer" >&2; exit 1; }
     ask play
     sleep "$warmup"
-    ask stats; local before=($answer) cpu_before
-    cpu_before=$(cpu_ns "$pid")
+    ask stats; local before=($answer) cpu_before x_before
+    cpu_before=$(cpu_ns "$pid") x_before=$(cpu_ns "$xserver")
     sleep "$seconds"
-    ask stats; local after=($answer) cpu_after
-    cpu_after=$(cpu_ns "$pid")
+    ask stats; local after=($answer) cpu_after x_after
+    cpu_after=$(cpu_ns "$pid") x_after=$(cpu_ns "$xserver")
     exec {in}>&-
     wait "$pid" || true
     echo "$((after[0] - before[0])) $((after[1] - before[1]))" \
-        "$(awk -v t=$((cpu_after - cpu_before)) 'BEGIN { print t / 1e9 }')"
+        "$(seconds_between "$cpu_before" "$cpu_after") $(seconds_between "$x_before" "$x_after")"
 }
 
-# Prints "CPU_SECONDS" for the bare program painting WIDTHxHEIGHT.
+# Prints "CPU_SECONDS X_CPU_SECONDS" for the bare program painting WIDTHxHEIGHT.
 measure_bare() {
     "$bare" "$1" "$2" 25 $((warmup + seconds + 1)) >"$work/bare.out" &
-    local pid=$! before after
+    local pid=$! before after x_before x_after
     sleep "$warmup"
-    before=$(cpu_ns "$pid")
+    before=$(cpu_ns "$pid") x_before=$(cpu_ns "$xserver")
     sleep "$seconds"
-    after=$(cpu_ns "$pid")
+    after=$(cpu_ns "$pid") x_after=$(cpu_ns "$xserver")
     wait "$pid"
-    awk -v t=$((after - before)) 'BEGIN { print t / 1e9 }'
+    echo "$(seconds_between "$before" "$after") $(seconds_between "$x_before" "$x_after")"
 }
 
-printf '%-10s %8s %8s %7s %14s %14s %7s\n' size shown due ratio "preview ms/f" "bare ms/f" "x bare"
+printf '%-10s %8s %8s %7s %14s %14s %7s %17s\n' size shown due ratio "preview ms/f" "bare ms/f" \
+    "x bare" "X ms/f (p / b)"
 for size in "640 480" "1920 1080"; do
-    read -r shown due preview_cpu < <(measure_preview $size)
-    bare_cpu=$(measure_bare $size)
+    read -r shown due preview_cpu preview_x < <(measure_preview $size)
+    read -r bare_cpu bare_x < <(measure_bare $size)
     frames=$((seconds * 25))
     awk -v size="${size/ /x}" -v shown="$shown" -v due="$due" -v p="$preview_cpu" \
-        -v b="$bare_cpu" -v f="$frames" 'BEGIN {
-            printf "%-10s %8d %8d %7.3f %14.2f %14.2f %7.2f\n", size, shown, due, shown / due,
-                1000 * p / f, 1000 * b / f, (b > 0 ? p / b : 0) }'
+        -v b="$bare_cpu" -v px="$preview_x" -v bx="$bare_x" -v f="$frames" 'BEGIN {
+            printf "%-10s %8d %8d %7.3f %14.2f %14.2f %7.2f %8.2f / %6.2f\n", size, shown, due,
+                shown / due, 1000 * p / f, 1000 * b / f, (b > 0 ? p / b : 0), 1000 * px / f,
+                1000 * bx / f }'
 done
