@@ -26,7 +26,8 @@ export LC_ALL=zh_CN.UTF-8
 script='ColorBars(640,480).ShowFrameNumber()'
 copy="$work/Morvane"
 previewFile="$copy/临时文件/预览用.AVS"
-pictureTitle='^预览用\.AVS$'
+# The title reads out the frame shown and its time after the name.
+pictureTitle='^预览用\.AVS - [0-9]+/[0-9]+ - [0-9]+:[0-9]{2}:[0-9]{2}\.[0-9]{3}$'
 
 # Where the controls are, in the main window's client area: the form places them at fixed pixels.
 generateAt=(509 466)

@@ -429,6 +429,12 @@ void TestRealEngine::brokenEngineLeavesTheNextOpenWorking()
     QCOMPARE(::kill(static_cast<pid_t>(broken), 0), -1);
 #endif
     client.showFailure();
+    if (runsUnderWine()) {
+        QEXPECT_FAIL("endless recursion",
+                     "under wine the process does not die of the overflow, so what is shown is "
+                     "the client's limit, not an ended engine",
+                     Continue);
+    }
     QCOMPARE(client.request(QStringLiteral("text")), shown);
     QCOMPARE(client.request(QStringLiteral("title")), QStringLiteral("broken.avs"));
 

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
@@ -278,7 +279,9 @@ void TestBuiltInPreview::failedMountTellsThenShowsWhy()
     QVERIFY2(shownWhileTold == QLatin1String("none") ||
                  shownWhileTold == QLatin1String("no preview"),
              qPrintable(shownWhileTold));
-    QCOMPARE(client().request(QStringLiteral("text")), shown.arg(f->previewPath()));
+    // The engine names the script as the program handed it over: with the system's separators.
+    QCOMPARE(client().request(QStringLiteral("text")),
+             shown.arg(QDir::toNativeSeparators(f->previewPath())));
     QCOMPARE(client().request(QStringLiteral("title")), QStringLiteral("预览用.AVS"));
     QCOMPARE(client().mode(), Mode::None);
     QVERIFY(button(controls::play)->isEnabled());
