@@ -2,8 +2,7 @@
 // clip). Usage: morvane-step-bench PREVIEW SCRIPT LABEL [STEPS] [BURSTS], with AVISYNTH_LIBRARY
 // naming the library both the preview and the yardstick load. In one run it measures
 //   - stepping: `key Right` sent to the preview, until `painted` shows the next frame, against
-//     fetching and converting the same frame in a bare loop (BareRender), in alternating blocks
-//     so that the machine's mood weighs on both alike;
+//     fetching and converting the same frame in a bare loop (BareRender), taking turns;
 //   - scrubbing: a burst of `slide` moves in one write, until `painted` shows the last, against
 //     one frame's fetching and converting; then `painted` is watched for a while: any other
 //     frame painted after the last is a stale one.
@@ -70,26 +69,23 @@ struct Steps
 
 bool measureSteps(PreviewPipe& preview, BareRender& bare, int count, Steps* steps)
 {
-    constexpr int block = 10;
-    for (int first = 1; first <= count; first += block) {
-        const int last = std::min(first + block - 1, count);
-        for (int frame = first; frame <= last; ++frame) {
-            settle();
-            const Clock::time_point start = Clock::now();
-            if (preview.ask("key Right") != "ok")
-                return false;
-            steps->answered.push_back(msSince(start));
-            const double ms = untilPainted(preview, frame, start);
-            if (ms < 0)
-                return false;
-            steps->painted.push_back(ms);
-        }
-        for (int frame = first; frame <= last; ++frame) {
-            const double ms = bare.time(frame);
-            if (ms < 0)
-                return false;
-            steps->bare.push_back(ms);
-        }
+    // Turn about, each after a pause, so that the machine's mood weighs on both alike and
+    // neither starts while the other's work is still going on.
+    for (int frame = 1; frame <= count; ++frame) {
+        settle();
+        const Clock::time_point start = Clock::now();
+        if (preview.ask("key Right") != "ok")
+            return false;
+        steps->answered.push_back(msSince(start));
+        const double ms = untilPainted(preview, frame, start);
+        if (ms < 0)
+            return false;
+        steps->painted.push_back(ms);
+        settle();
+        const double one = bare.time(frame);
+        if (one < 0)
+            return false;
+        steps->bare.push_back(one);
     }
     return true;
 }
@@ -137,6 +133,7 @@ bool measureScrubs(PreviewPipe& preview, BareRender& bare, int count, Scrubs* sc
         scrubs->painted.push_back(ms);
         for (const int frame : seen)
             scrubs->between += frame != before;
+        settle();
         const double one = bare.time(target);
         if (one < 0)
             return false;
