@@ -9,13 +9,20 @@ namespace {
 
 // Bottom-up B, G, R, A rows into top-down 0xffRRGGBB: the least any window showing an AviSynth
 // RGB32 frame has to do. Written here, not taken from the preview, so that the yardstick does
-// not move when the preview's own conversion does.
+// not move when the preview's own conversion does. The fixed-size blocks are vectorised at -O2,
+// where a loop of unknown length is not: a slow yardstick would flatter the preview.
 void convert(const preview::BottomUpFrame& frame, QImage* picture)
 {
+    constexpr int block = 16;
     for (int y = 0; y < frame.height; ++y) {
         auto* target = reinterpret_cast<quint32*>(picture->scanLine(y));
         std::memcpy(target, frame.row(y), static_cast<size_t>(frame.width) * 4);
-        for (int x = 0; x < frame.width; ++x)
+        int x = 0;
+        for (; x + block <= frame.width; x += block) {
+            for (int i = 0; i < block; ++i)
+                target[x + i] |= 0xff000000u;
+        }
+        for (; x < frame.width; ++x)
             target[x] |= 0xff000000u;
     }
 }

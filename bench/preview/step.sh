@@ -2,19 +2,25 @@
 # The preview's step and scrub benchmark (not a test). In one Xvfb session, for each clip below,
 # build/bench/morvane-step-bench drives the preview through its protocol and, in the same run,
 # times the engine alone in a bare loop (the same library, the same script, opened by the same
-# code, each frame fetched and converted to the window's pixels) to measure:
-#   - step: from `key Right` sent to the picture window until `painted` shows the next frame,
-#     against fetching and converting that frame in the bare loop (goal at most 1.2x);
-#   - scrub: from a burst of 40 `slide` moves written at once until `painted` shows the last
-#     one, against fetching and converting that frame (goal at most 1.5x); then `painted` is
-#     watched for 0.3 s or four frame times: any other frame painted then is stale (goal none).
-# Medians over STEPS steps and BURSTS bursts. The clips: the stand-in library as it is (frames
-# cost next to nothing, so the preview's own overhead shows whole), the stand-in taking 20 ms
-# over each frame (frame_delay_ms, a heavy filter chain), and, when MORVANE_REAL_AVISYNTH names
-# AviSynth+'s library, a YV12 ColorBars with ShowFrameNumber (drawn anew for every frame, then
-# converted to RGB32 by the engine), each at 640x480 and 1920x1080.
+# code, each frame fetched and converted to the window's pixels), taking turns with the preview.
+# Columns, in ms, medians over STEPS steps and BURSTS bursts:
+#   ping    a command that does nothing (`frame`), there and back: the protocol's own cost;
+#   step    from `key Right` sent to the picture window until `painted` shows the next frame;
+#   its ok  from the same until the key's answer, which comes once the step's work is done;
+#   bare    fetching and converting the same frame in the bare loop; x bare: step / bare
+#           (goal at most 1.2);
+#   scrub   from a burst of 40 `slide` moves written at once until `painted` shows the last;
+#   bare    fetching and converting that frame; x bare: scrub / bare (goal at most 1.5);
+#   stale   `painted` answers naming another frame in the 0.3 s (or four frame times) after the
+#           last was painted, over all bursts (goal none);
+#   other   bursts in which a frame asked for before the last was painted first.
+# The clips: the stand-in library as it is (its frames cost next to nothing, so the preview's
+# own overhead shows whole), the stand-in taking 20 ms over each frame (frame_delay_ms, as a
+# heavy filter chain does), and, when MORVANE_REAL_AVISYNTH names AviSynth+'s library, a YV12
+# ColorBars with ShowFrameNumber (drawn anew for every frame, then converted to RGB32 by the
+# engine), each at 640x480 and 1920x1080.
 # Usage: bench/preview/step.sh [STEPS [BURSTS]]   (100 and 30 by default; builds in build/ or
-# MORVANE_BUILD_DIR, as run.sh does; for the real engine:
+# MORVANE_BUILD_DIR, as run.sh does; for the real engine's rows:
 # MORVANE_REAL_AVISYNTH=$(scripts/avisynthplus.sh) bench/preview/step.sh)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
@@ -46,8 +52,8 @@ run() {
         "$MORVANE_BENCH_STEPS" "$MORVANE_BENCH_BURSTS"
 }
 
-printf '%-22s %7s %7s %7s %6s | %7s %7s %6s %5s %5s\n' clip "step ms" "ok ms" "bare ms" \
-    "x bare" "scrub" "bare ms" "x bare" stale "inbtw"
+printf '%-24s %5s | %7s %7s %7s %6s | %7s %7s %6s %5s %5s\n' clip ping "step" "its ok" "bare" \
+    "x bare" "scrub" "bare" "x bare" stale "other"
 for size in "640 480" "1920 1080"; do
     read -r width height <<<"$size"
     for delay in 0 20; do

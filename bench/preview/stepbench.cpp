@@ -65,6 +65,7 @@ struct Steps
     std::vector<double> painted;  // key sent until painted
     std::vector<double> answered; // key sent until its `ok`: the step's work before painting
     std::vector<double> bare;
+    std::vector<double> ping; // a command that does nothing: what the protocol itself costs
 };
 
 bool measureSteps(PreviewPipe& preview, BareRender& bare, int count, Steps* steps)
@@ -73,6 +74,10 @@ bool measureSteps(PreviewPipe& preview, BareRender& bare, int count, Steps* step
     // neither starts while the other's work is still going on.
     for (int frame = 1; frame <= count; ++frame) {
         settle();
+        const Clock::time_point asked = Clock::now();
+        if (preview.ask("frame") != std::to_string(frame - 1))
+            return false;
+        steps->ping.push_back(msSince(asked));
         const Clock::time_point start = Clock::now();
         if (preview.ask("key Right") != "ok")
             return false;
@@ -192,8 +197,8 @@ int main(int argc, char* argv[])
     const double stepBare = median(steps.bare);
     const double scrub = median(scrubs.painted);
     const double scrubBare = median(scrubs.bare);
-    std::printf("%-22s %7.2f %7.2f %7.2f %6.2f | %7.2f %7.2f %6.2f %5d %5d\n", argv[3], step,
-                median(steps.answered), stepBare, step / stepBare, scrub, scrubBare,
-                scrub / scrubBare, scrubs.stale, scrubs.between);
+    std::printf("%-24s %5.2f | %7.2f %7.2f %7.2f %6.2f | %7.2f %7.2f %6.2f %5d %5d\n", argv[3],
+                median(steps.ping), step, median(steps.answered), stepBare, step / stepBare, scrub,
+                scrubBare, scrub / scrubBare, scrubs.stale, scrubs.between);
     return 0;
 }

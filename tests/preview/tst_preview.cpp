@@ -813,7 +813,7 @@ void TestPreview::soundStartsOverAtEverySeek()
 }
 
 // A drag across the slider asks for frame after frame faster than a slow script makes them:
-// only the last one asked for is made next, and nothing older is painted after it.
+// only the last one asked for is made, and nothing older is painted after it.
 void TestPreview::scrubbingShowsOnlyTheLastFrameAskedFor()
 {
     constexpr int frameMs = 150;
@@ -836,13 +836,12 @@ void TestPreview::scrubbingShowsOnlyTheLastFrameAskedFor()
     preview.write(QByteArray("open ") + slow.toUtf8() + '\n');
     QCOMPARE(answer(), QStringLiteral("ok"));
 
-    // Twenty moves in one go, as the window system hands over a drag's waiting moves.
+    // Twenty moves in one go, as the window system hands over a drag's waiting moves: they are
+    // handled together, so none but the last is ever made.
     QByteArray moves;
-    QStringList asked{QStringLiteral("0")};
-    for (int frame = 50; frame <= 1000; frame += 50) {
+    for (int frame = 50; frame <= 1000; frame += 50)
         moves += "slide " + QByteArray::number(frame) + '\n';
-        asked << QString::number(frame);
-    }
+    const QStringList asked{QStringLiteral("0"), QStringLiteral("1000")};
     QElapsedTimer clock;
     clock.start();
     preview.write(moves);
