@@ -100,7 +100,7 @@ struct Scrubs
     std::vector<double> painted; // burst written until its last frame painted
     std::vector<double> bare;
     int stale = 0;   // frames painted after the last one
-    int between = 0; // frames asked for in the burst, but not last, that were painted
+    int between = 0; // bursts in which a frame asked for before the last was painted
 };
 
 // A drag's moves towards `target`, in one write, as they pile up while the preview is busy.
@@ -136,8 +136,8 @@ bool measureScrubs(PreviewPipe& preview, BareRender& bare, int count, Scrubs* sc
         if (ms < 0)
             return false;
         scrubs->painted.push_back(ms);
-        for (const int frame : seen)
-            scrubs->between += frame != before;
+        scrubs->between +=
+            std::any_of(seen.begin(), seen.end(), [before](int frame) { return frame != before; });
         settle();
         const double one = bare.time(target);
         if (one < 0)
