@@ -45,11 +45,23 @@ CommandServer::CommandServer(Player& player, int answerFd) : m_player(player), m
 
 void CommandServer::listen()
 {
+    // Buffered apart from C's stdio, so that the lines already waiting can be counted.
+    std::ios_base::sync_with_stdio(false);
     std::thread([this] {
         std::string line;
         while (std::getline(std::cin, line)) {
+            // The lines that came with it are handled in the same turn of the event loop, as the
+            // window system's waiting events are: a burst of slider moves then asks for one
+            // frame, the last, and the main thread wakes once for all of them.
+            QStringList lines{QString::fromUtf8(line)};
+            while (std::cin.rdbuf()->in_avail() > 0 && std::getline(std::cin, line))
+                lines << QString::fromUtf8(line);
             QMetaObject::invokeMethod(
-                this, [this, text = QString::fromUtf8(line)] { handle(text); },
+                this,
+                [this, lines] {
+                    for (const QString& text : lines)
+                        handle(text);
+                },
                 Qt::QueuedConnection);
         }
         // exit(), not quit(): quit() first asks every window to close, and the picture

@@ -17,8 +17,9 @@ public:
     // Answers go to `answerFd`, a descriptor of the original standard output.
     CommandServer(Player& player, int answerFd);
 
-    // Reads standard input on a thread of its own and hands each line to the main thread; the
-    // application quits when standard input ends, that is when the main program closed it or died.
+    // Reads standard input on a thread of its own and hands the lines to the main thread, those
+    // that arrived together in one go; the application quits when standard input ends, that is
+    // when the main program closed it or died.
     void listen();
 
     void handle(const QString& line);

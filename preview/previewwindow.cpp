@@ -41,8 +41,15 @@ void PreviewWindow::setFrame(const BottomUpFrame& frame, int number, bool due)
     m_number = number;
     m_scaledSourceStale = true;
     m_dueUnpainted = due;
-    if (frame.isValid())
+    if (!frame.isValid())
+        return;
+    // A frame asked for (a step, a jump, the slider) is painted now: the window system's next
+    // update comes several milliseconds later, as long again as a small frame takes to make.
+    // Frames that playing reaches wait for it, as any window's repaints do.
+    if (due)
         requestUpdate();
+    else
+        render();
 }
 
 void PreviewWindow::slideTo(int frame)

@@ -25,7 +25,8 @@ public:
 
     // Shows `frame`, clip frame `number`, whose pixels the caller keeps valid until the next
     // call; an empty frame lets go of them. `due` marks a frame shown as playing reaches it;
-    // those are counted once painted.
+    // those are painted at the window system's next update and counted then. Any other frame is
+    // painted before this returns, when the window is on screen.
     void setFrame(const BottomUpFrame& frame, int number, bool due);
     qint64 duePicturesShown() const { return m_duePicturesShown; }
     // The number of the frame last painted, -1 before the first.

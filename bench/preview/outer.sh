@@ -1,4 +1,5 @@
-# Shared by the preview benchmarks, sourced after they set root, build, seconds and warmup: with
+# Shared by the preview benchmarks, sourced after they set root, build and `about` (what one run
+# measures, for the first line printed), or seconds and warmup for a playing benchmark: with
 # no argument, builds the preview and the stand-in library, makes a work folder (in
 # MORVANE_BENCH_WORK) and runs the calling script again with --inner inside an Xvfb of its own.
 # Its `prepare` function, if any, runs just before that, to add to the work folder.
@@ -15,6 +16,6 @@ run_outer() {
         prepare
     fi
     echo "build: $(grep -m1 '^CMAKE_BUILD_TYPE' "$build/CMakeCache.txt" | cut -d= -f2)," \
-        "$seconds s of playing, after $warmup s"
+        "${about:-$seconds s of playing, after $warmup s}"
     xvfb-run -a -s "-screen 0 2560x1600x24" "$0" --inner
 }

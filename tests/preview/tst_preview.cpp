@@ -53,6 +53,8 @@ private slots:
     void jumpsKeepPlayingOrPaused();
     void soundStartsOverAtEverySeek();
     void scrubbingShowsOnlyTheLastFrameAskedFor();
+    void movePaintsBeforeTheNextCommand_data();
+    void movePaintsBeforeTheNextCommand();
     void failureShownInThePictureWindow_data();
     void failureShownInThePictureWindow();
 
@@ -811,7 +813,7 @@ void TestPreview::soundStartsOverAtEverySeek()
 }
 
 // A drag across the slider asks for frame after frame faster than a slow script makes them:
-// only the last one asked for is made next, and nothing older is painted after it.
+// only the last one asked for is made, and nothing older is painted after it.
 void TestPreview::scrubbingShowsOnlyTheLastFrameAskedFor()
 {
     constexpr int frameMs = 150;
@@ -834,13 +836,12 @@ void TestPreview::scrubbingShowsOnlyTheLastFrameAskedFor()
     preview.write(QByteArray("open ") + slow.toUtf8() + '\n');
     QCOMPARE(answer(), QStringLiteral("ok"));
 
-    // Twenty moves in one go, as the window system hands over a drag's waiting moves.
+    // Twenty moves in one go, as the window system hands over a drag's waiting moves: they are
+    // handled together, so none but the last is ever made.
     QByteArray moves;
-    QStringList asked{QStringLiteral("0")};
-    for (int frame = 50; frame <= 1000; frame += 50) {
+    for (int frame = 50; frame <= 1000; frame += 50)
         moves += "slide " + QByteArray::number(frame) + '\n';
-        asked << QString::number(frame);
-    }
+    const QStringList asked{QStringLiteral("0"), QStringLiteral("1000")};
     QElapsedTimer clock;
     clock.start();
     preview.write(moves);
@@ -863,6 +864,58 @@ void TestPreview::scrubbingShowsOnlyTheLastFrameAskedFor()
         QCOMPARE(answer(), QStringLiteral("1000"));
         QCOMPARE(answer(), QStringLiteral("1000"));
     }
+}
+
+void TestPreview::movePaintsBeforeTheNextCommand_data()
+{
+    QTest::addColumn<bool>("playing");
+    QTest::addColumn<QByteArray>("command");
+    QTest::addColumn<QString>("painted");
+
+    QTest::newRow("Right while paused") << false << QByteArray("key Right") << "1";
+    QTest::newRow("End while paused") << false << QByteArray("key End") << "99";
+    QTest::newRow("seek while paused") << false << QByteArray("seek 40") << "40";
+    // One frame a second: playing reaches no other frame while the two commands are handled.
+    QTest::newRow("seek while playing") << true << QByteArray("seek 40") << "40";
+}
+
+// A step or a jump has its frame painted by the time the next command is read: the command and a
+// `painted` written together find the new frame painted, not the window system's next update
+// still to come.
+void TestPreview::movePaintsBeforeTheNextCommand()
+{
+    QFETCH(bool, playing);
+    QFETCH(QByteArray, command);
+    QFETCH(QString, painted);
+    const QString clip =
+        script(QStringLiteral("move.avs"), QStringLiteral("frames=100\nfps=1/1\n"));
+    QProcess preview;
+    preview.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    preview.start(QStringLiteral(MORVANE_PREVIEW_PROGRAM), QStringList());
+    QVERIFY(preview.waitForStarted());
+    const auto reap = qScopeGuard([&preview] {
+        preview.kill();
+        preview.waitForFinished();
+    });
+    const auto ask = [&preview](const QByteArray& lines) {
+        preview.write(lines);
+        QStringList answers;
+        QDeadlineTimer deadline(20000);
+        while (answers.size() < lines.count('\n') && !deadline.hasExpired()) {
+            if (preview.canReadLine())
+                answers << QString::fromUtf8(preview.readLine()).trimmed();
+            else
+                preview.waitForReadyRead(100);
+        }
+        return answers;
+    };
+    QCOMPARE(ask("open " + clip.toUtf8() + '\n'), QStringList{"ok"});
+    // The window is on screen once its first frame is painted.
+    QTRY_COMPARE(ask("painted\n"), QStringList{"0"});
+    if (playing)
+        QCOMPARE(ask("play\n"), QStringList{"ok"});
+
+    QCOMPARE(ask(command + "\npainted\n"), (QStringList{"ok", painted}));
 }
 
 void TestPreview::failureShownInThePictureWindow_data()

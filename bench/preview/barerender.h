@@ -1,0 +1,30 @@
+#pragma once
+
+#include "preview/avslibrary.h"
+#include "preview/avsscript.h"
+
+#include <QImage>
+#include <QString>
+
+namespace morvane::bench {
+
+// The yardstick of the step and scrub benchmark: the engine's own time to make one frame ready
+// for a window, with nothing else around it. It opens the script as the preview does (the same
+// library, the same C interface, Import then ConvertToRGB32 when needed) and times fetching
+// frame n and turning it into the window's pixels, upright Format_RGB32.
+class BareRender
+{
+public:
+    bool open(const QString& path, QString* error);
+    const AVS_VideoInfo& info() const { return m_script->info(); }
+    // Milliseconds to fetch and convert frame n; negative when the engine gives no frame.
+    double time(int n);
+
+private:
+    preview::AvsLibrary m_library;
+    std::unique_ptr<preview::AvsScript> m_script;
+    preview::AvsFrame m_held; // the last frame, held as a window holds the one it shows
+    QImage m_picture;
+};
+
+} // namespace morvane::bench
