@@ -1,0 +1,129 @@
+// A monkey on the real main window: random actions for a while, each followed by the checks of
+// SoakChecks. MORVANE_SOAK_SEED picks the run (the clock when unset), MORVANE_SOAK_SECONDS how
+// long it lasts (10 s by default), MORVANE_SOAK_ACTIONS replays exactly that many actions instead.
+// Every action is printed as it is done, so a failure or a crash leaves its road behind it.
+
+#include "tests/soak/dice.h"
+#include "tests/soak/monkey.h"
+#include "tests/soak/soakchecks.h"
+#include "tests/soak/soakprogram.h"
+
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTest>
+#include <cstdio>
+
+using namespace morvane::soak;
+
+namespace {
+
+// A line of /proc/self/status in kB, or -1 where there is none.
+qint64 statusKilobytes(const QByteArray& field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(QByteArray(field + ':')))
+            return line.mid(field.size() + 1).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
+void say(const QString& line)
+{
+    std::fputs((line + QLatin1Char('\n')).toUtf8().constData(), stdout);
+    std::fflush(stdout);
+}
+
+qint64 numberFromEnvironment(const char* variable, qint64 otherwise)
+{
+    bool ok = false;
+    const qint64 value = qEnvironmentVariable(variable).toLongLong(&ok);
+    return ok ? value : otherwise;
+}
+
+// Keys sent to a widget that has no use for them make Qt warn each time, and so do popups and
+// cursors on the offscreen platform; a monkey meets them thousands of times.
+QtMessageHandler testHandler = nullptr;
+void quietHandler(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (message == QStringLiteral("Keyboard event not accepted by receiving widget") ||
+        message.startsWith(QStringLiteral("This plugin does not support")) ||
+        message.startsWith(QStringLiteral("QCursor: Cannot create bitmap cursor")))
+        return;
+    testHandler(type, context, message);
+}
+
+} // namespace
+
+class TestSoak : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void randomUse();
+};
+
+void TestSoak::initTestCase()
+{
+    qputenv("AVISYNTH_LIBRARY", MORVANE_STANDIN_AVISYNTH);
+    testHandler = qInstallMessageHandler(quietHandler);
+}
+
+void TestSoak::randomUse()
+{
+    const auto seed = static_cast<quint64>(
+        numberFromEnvironment("MORVANE_SOAK_SEED", QDateTime::currentMSecsSinceEpoch()));
+    const qint64 seconds = numberFromEnvironment("MORVANE_SOAK_SECONDS", 10);
+    const qint64 actions = numberFromEnvironment("MORVANE_SOAK_ACTIONS", -1);
+    say(QStringLiteral("soak seed %1 (replay: MORVANE_SOAK_SEED=%1 MORVANE_SOAK_ACTIONS=N)")
+            .arg(seed));
+
+    Dice dice(seed);
+    SoakProgram program(dice);
+    Monkey monkey(program, dice);
+    SoakChecks checks(program);
+    QElapsedTimer clock;
+    clock.start();
+    qint64 done = 0;
+    qint64 rssAfterMinute = -1;
+    while (actions >= 0 ? done < actions : clock.elapsed() < seconds * 1000) {
+        ++done;
+        say(QString::number(done) + QLatin1Char(' ') + monkey.act());
+        const QStringList failures =
+            monkey.takeFailures() + checks.afterAction(program.takeGenerated());
+        if (!failures.isEmpty())
+            QFAIL(qPrintable(QStringLiteral("seed %1, action %2: %3\nreplay: MORVANE_SOAK_SEED=%1 "
+                                            "MORVANE_SOAK_ACTIONS=%2")
+                                 .arg(seed)
+                                 .arg(done)
+                                 .arg(failures.join(QStringLiteral("\n")))));
+        if (rssAfterMinute < 0 && clock.elapsed() >= 60000)
+            rssAfterMinute = statusKilobytes("VmRSS");
+    }
+
+    const qint64 rssAtEnd = statusKilobytes("VmRSS");
+    const double elapsed = clock.elapsed() / 1000.0;
+    say(QStringLiteral("soak seed %1: %2 actions in %3 s, %4 per second; VmRSS after the first "
+                       "minute %5 kB, at the end %6 kB; VmHWM %7 kB")
+            .arg(seed)
+            .arg(done)
+            .arg(elapsed, 0, 'f', 1)
+            .arg(done / elapsed, 0, 'f', 1)
+            .arg(rssAfterMinute)
+            .arg(rssAtEnd)
+            .arg(statusKilobytes("VmHWM")));
+    // Memory must not keep growing: over ten minutes or more, the end may be at most 10 % above
+    // what the first minute left.
+    if (actions < 0 && seconds >= 600 && rssAfterMinute > 0)
+        QVERIFY2(rssAtEnd * 10 <= rssAfterMinute * 11,
+                 qPrintable(QStringLiteral("VmRSS grew from %1 kB to %2 kB")
+                                .arg(rssAfterMinute)
+                                .arg(rssAtEnd)));
+}
+
+QTEST_MAIN(TestSoak)
+#include "tst_soak.moc"
