@@ -10,13 +10,17 @@
 #include "ui/editorwindow.h"
 #include "ui/widgets/scriptpane.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDialog>
 #include <QInputMethodEvent>
 #include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -259,12 +263,14 @@ QString Monkey::act()
         int weight;
         QString (Monkey::*perform)();
     };
+    // Per thousand actions. Quitting is rare, so that the form builds up states that take many
+    // steps to reach (a group switched on, a path put in, the group switched off again).
     static const QList<Action> actions = {
-        {24, &Monkey::click},     {5, &Monkey::doubleClick}, {14, &Monkey::typeText},
-        {4, &Monkey::commitText}, {6, &Monkey::paste},       {14, &Monkey::pressKey},
-        {8, &Monkey::switchPage}, {5, &Monkey::chooseItem},  {6, &Monkey::drop},
-        {5, &Monkey::generate},   {6, &Monkey::usePreview},  {1, &Monkey::killPreview},
-        {2, &Monkey::editScript}, {1, &Monkey::restart},
+        {240, &Monkey::click},     {50, &Monkey::doubleClick}, {140, &Monkey::typeText},
+        {40, &Monkey::commitText}, {60, &Monkey::paste},       {140, &Monkey::pressKey},
+        {80, &Monkey::switchPage}, {50, &Monkey::chooseItem},  {60, &Monkey::drop},
+        {50, &Monkey::generate},   {60, &Monkey::usePreview},  {5, &Monkey::killPreview},
+        {24, &Monkey::editScript}, {1, &Monkey::restart},
     };
     int total = 0;
     for (const Action& action : actions)
@@ -322,6 +328,18 @@ QWidget* Monkey::keyTarget()
     return &m_program.window();
 }
 
+// Where a user aims: a check box's box (one without a caption takes clicks nowhere else), else
+// the middle.
+QPoint Monkey::aimedAt(const QWidget* widget)
+{
+    if (const auto* box = qobject_cast<const QCheckBox*>(widget)) {
+        QStyleOptionButton option;
+        option.initFrom(box);
+        return box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box).center();
+    }
+    return widget->rect().center();
+}
+
 QPoint Monkey::somewhereIn(const QWidget* widget)
 {
     const int x = m_dice.below(std::max(1, widget->width()));
@@ -331,8 +349,18 @@ QPoint Monkey::somewhereIn(const QWidget* widget)
 
 QString Monkey::click()
 {
-    QWidget* target = m_dice.pick(visibleControls());
-    const QPoint at = somewhereIn(target);
+    // Half of the clicks go to controls that do something when clicked, the rest anywhere.
+    QList<QWidget*> controls = visibleControls();
+    if (m_dice.chance(50)) {
+        controls.removeIf([](const QWidget* widget) {
+            return !qobject_cast<const QAbstractButton*>(widget) &&
+                   !qobject_cast<const QComboBox*>(widget) &&
+                   !qobject_cast<const QLineEdit*>(widget) &&
+                   !qobject_cast<const ScriptPane*>(widget);
+        });
+    }
+    QWidget* target = m_dice.pick(controls);
+    const QPoint at = m_dice.chance(50) ? aimedAt(target) : somewhereIn(target);
     QTest::mouseClick(target, Qt::LeftButton, {}, at);
     return QStringLiteral("click %1 at %2,%3").arg(nameOf(target)).arg(at.x()).arg(at.y());
 }

@@ -50,6 +50,7 @@ private:
     QList<QWidget*> visibleControls();
     QList<QWidget*> visibleTextBoxes();
     QWidget* keyTarget();
+    QPoint aimedAt(const QWidget* widget);
     QPoint somewhereIn(const QWidget* widget);
     QString typeInto(QWidget* target, const QString& text);
     QString keyInto(QWidget* target);
