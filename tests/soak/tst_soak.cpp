@@ -8,11 +8,13 @@
 #include "tests/soak/soakchecks.h"
 #include "tests/soak/soakprogram.h"
 
+#include <QApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTest>
 #include <cstdio>
+#include <limits>
 
 using namespace morvane::soak;
 
@@ -125,5 +127,20 @@ void TestSoak::randomUse()
                                 .arg(rssAtEnd)));
 }
 
-QTEST_MAIN(TestSoak)
+int main(int argc, char** argv)
+{
+    // QtTest ends a test function after five minutes; a soak lasts as long as it is told to.
+    if (!qEnvironmentVariableIsSet("QTEST_FUNCTION_TIMEOUT")) {
+        const qint64 seconds = numberFromEnvironment("MORVANE_SOAK_SECONDS", 10);
+        const qint64 limitMs =
+            qEnvironmentVariableIsSet("MORVANE_SOAK_ACTIONS")
+                ? std::numeric_limits<int>::max()
+                : std::min<qint64>(seconds * 1000 + 600000, std::numeric_limits<int>::max());
+        qputenv("QTEST_FUNCTION_TIMEOUT", QByteArray::number(limitMs));
+    }
+    QApplication app(argc, argv);
+    TestSoak test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_soak.moc"
