@@ -12,9 +12,14 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QPixmapCache>
 #include <QTest>
 #include <cstdio>
 #include <limits>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 using namespace morvane::soak;
 
@@ -73,6 +78,14 @@ void TestSoak::initTestCase()
 {
     qputenv("AVISYNTH_LIBRARY", MORVANE_STANDIN_AVISYNTH);
     testHandler = qInstallMessageHandler(quietHandler);
+    // The resident size is watched for memory kept without end. Two things grow it for a while
+    // and then stop, and would hide that: Qt's pixmap cache, which fills up to its 10 MB with the
+    // pages' pictures and the style's pieces, and glibc's mmap threshold, which rises after large
+    // blocks are freed, so that later 100,000-character texts come from a heap that never shrinks.
+    QPixmapCache::setCacheLimit(0);
+#if defined(__GLIBC__)
+    mallopt(M_MMAP_THRESHOLD, 64 * 1024);
+#endif
 }
 
 void TestSoak::randomUse()
@@ -92,6 +105,7 @@ void TestSoak::randomUse()
     clock.start();
     qint64 done = 0;
     qint64 rssAfterMinute = -1;
+    qint64 minutesReported = 0;
     while (actions >= 0 ? done < actions : clock.elapsed() < seconds * 1000) {
         ++done;
         say(QString::number(done) + QLatin1Char(' ') + monkey.act());
@@ -103,8 +117,13 @@ void TestSoak::randomUse()
                                  .arg(seed)
                                  .arg(done)
                                  .arg(failures.join(QStringLiteral("\n")))));
-        if (rssAfterMinute < 0 && clock.elapsed() >= 60000)
-            rssAfterMinute = statusKilobytes("VmRSS");
+        if (clock.elapsed() >= (minutesReported + 1) * 60000) {
+            ++minutesReported;
+            const qint64 rss = statusKilobytes("VmRSS");
+            say(QStringLiteral("after %1 min: VmRSS %2 kB").arg(minutesReported).arg(rss));
+            if (rssAfterMinute < 0)
+                rssAfterMinute = rss;
+        }
     }
 
     const qint64 rssAtEnd = statusKilobytes("VmRSS");
