@@ -104,8 +104,17 @@ void TestSoak::randomUse()
     QElapsedTimer clock;
     clock.start();
     qint64 done = 0;
-    qint64 rssAfterMinute = -1;
-    qint64 minutesReported = 0;
+    // What the window holds at one moment (a pane of megabytes, texts of 100,000 characters in
+    // a few boxes) comes and goes; memory kept for good raises the lowest size. So the size after
+    // the first minute is the lowest sampled in the second minute, and the size at the end the
+    // lowest sampled in the last one.
+    qint64 lowestSecondMinute = -1;
+    qint64 lowestLastMinute = -1;
+    qint64 lowestThisMinute = -1;
+    qint64 minute = 0;
+    const auto lower = [](qint64 lowest, qint64 rss) {
+        return lowest < 0 ? rss : std::min(lowest, rss);
+    };
     while (actions >= 0 ? done < actions : clock.elapsed() < seconds * 1000) {
         ++done;
         say(QString::number(done) + QLatin1Char(' ') + monkey.act());
@@ -117,33 +126,43 @@ void TestSoak::randomUse()
                                  .arg(seed)
                                  .arg(done)
                                  .arg(failures.join(QStringLiteral("\n")))));
-        if (clock.elapsed() >= (minutesReported + 1) * 60000) {
-            ++minutesReported;
-            const qint64 rss = statusKilobytes("VmRSS");
-            say(QStringLiteral("after %1 min: VmRSS %2 kB").arg(minutesReported).arg(rss));
-            if (rssAfterMinute < 0)
-                rssAfterMinute = rss;
+        if (done % 50 != 0)
+            continue;
+        const qint64 elapsed = clock.elapsed();
+        const qint64 rss = statusKilobytes("VmRSS");
+        if (elapsed / 60000 != minute) {
+            say(QStringLiteral("minute %1: lowest VmRSS %2 kB")
+                    .arg(minute + 1)
+                    .arg(lowestThisMinute));
+            minute = elapsed / 60000;
+            lowestThisMinute = -1;
         }
+        lowestThisMinute = lower(lowestThisMinute, rss);
+        if (elapsed >= 60000 && elapsed < 120000)
+            lowestSecondMinute = lower(lowestSecondMinute, rss);
+        if (elapsed >= seconds * 1000 - 60000)
+            lowestLastMinute = lower(lowestLastMinute, rss);
     }
 
-    const qint64 rssAtEnd = statusKilobytes("VmRSS");
     const double elapsed = clock.elapsed() / 1000.0;
-    say(QStringLiteral("soak seed %1: %2 actions in %3 s, %4 per second; VmRSS after the first "
-                       "minute %5 kB, at the end %6 kB; VmHWM %7 kB")
+    say(QStringLiteral("soak seed %1: %2 actions in %3 s, %4 per second; lowest VmRSS in the "
+                       "second minute %5 kB, in the last minute %6 kB; at the end %7 kB; VmHWM "
+                       "%8 kB")
             .arg(seed)
             .arg(done)
             .arg(elapsed, 0, 'f', 1)
             .arg(done / elapsed, 0, 'f', 1)
-            .arg(rssAfterMinute)
-            .arg(rssAtEnd)
+            .arg(lowestSecondMinute)
+            .arg(lowestLastMinute)
+            .arg(statusKilobytes("VmRSS"))
             .arg(statusKilobytes("VmHWM")));
     // Memory must not keep growing: over ten minutes or more, the end may be at most 10 % above
-    // what the first minute left.
-    if (actions < 0 && seconds >= 600 && rssAfterMinute > 0)
-        QVERIFY2(rssAtEnd * 10 <= rssAfterMinute * 11,
+    // the size after the first minute.
+    if (actions < 0 && seconds >= 600 && lowestSecondMinute > 0)
+        QVERIFY2(lowestLastMinute * 10 <= lowestSecondMinute * 11,
                  qPrintable(QStringLiteral("VmRSS grew from %1 kB to %2 kB")
-                                .arg(rssAfterMinute)
-                                .arg(rssAtEnd)));
+                                .arg(lowestSecondMinute)
+                                .arg(lowestLastMinute)));
 }
 
 int main(int argc, char** argv)
