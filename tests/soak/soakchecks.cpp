@@ -1,5 +1,6 @@
 #include "tests/soak/soakchecks.h"
 
+#include "core/codepage.h"
 #include "core/ini.h"
 #include "files/playerfile.h"
 #include "tests/soak/expectedscript.h"
@@ -54,7 +55,7 @@ int playerKeyLines(const QByteArray& bytes)
     for (QByteArray line : bytes.split('\n')) {
         line = line.trimmed();
         const qsizetype equals = line.indexOf('=');
-        if (equals > 0 && QString::fromUtf8(line.left(equals)).trimmed() == playerKey)
+        if (equals > 0 && fromCodePage(line.left(equals)).trimmed() == playerKey)
             ++count;
     }
     return count;
