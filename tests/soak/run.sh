@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Runs the monkey on the main window for SECONDS (default 600) in the normal build, building
 # tst_soak first when needed, with the real AviSynth+ beside the stand-in when it is built
-# (scripts/avisynthplus.sh). Every action goes to standard output, one line each; the last line
-# gives the seed, the actions per second and the resident size after the first minute and at the
-# end. From ten minutes on, the run fails when the end size is more than 10 % above the
-# one-minute size.
+# (scripts/avisynthplus.sh). Every action goes to standard output, one line each, and so does
+# each minute's lowest resident size; the summary line gives the seed, the actions per second and
+# the lowest resident size in the second and in the last minute. From ten minutes on, the run
+# fails when the last is more than 10 % above the second.
 #
 #   tests/soak/run.sh 1800                       # half an hour, a seed from the clock
 #   MORVANE_SOAK_SEED=42 tests/soak/run.sh 600   # ten minutes of seed 42
