@@ -358,6 +358,9 @@ void TestBuiltInPreview::previewGoneWhileIdleMountsAgainAtOnce()
     } else {
 #if defined(Q_OS_LINUX)
         QVERIFY(deadWithoutTheLoop(gone));
+        // The word of a child's death comes through a signal, a moment after the death itself;
+        // a click comes later than that, but before the event loop has run.
+        QThread::msleep(200);
         QVERIFY(client().processId() == gone); // not noticed yet
 #else
         QSKIP("sees the process die through /proc");
