@@ -8,6 +8,8 @@
 #   MORVANE_SKIP_SANITIZERS=1   skip the sanitizer build and its run (CI never does)
 #   MORVANE_SKIP_FUZZ=1         skip fuzzing (CI never does)
 #   MORVANE_FUZZ_SECONDS=N      fuzz each target N seconds instead of 60
+#   MORVANE_SOAK_SECONDS=N      the monkey (tests/soak) runs N seconds, instead of 60 in the
+#                               sanitizer build and 10 in the normal one
 #   MORVANE_ASAN_BUILD_DIR, MORVANE_FUZZ_BUILD_DIR   build folders, beside build/ by default
 set -euo pipefail
 root="$(cd "$(dirname "$0")" && pwd)"
@@ -36,6 +38,7 @@ sanitizer_run() {
         ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:log_path=$logs/report" \
         UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:log_path=$logs/report" \
         LSAN_OPTIONS="suppressions=$logs/lsan.supp:print_suppressions=0" \
+        MORVANE_SOAK_SECONDS="${MORVANE_SOAK_SECONDS:-60}" \
         ctest --output-on-failure -j"$(nproc)" "$@") || status=$?
     if compgen -G "$logs/report.*" >/dev/null; then
         echo "Sanitizer reports:"

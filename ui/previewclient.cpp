@@ -196,7 +196,9 @@ bool PreviewClient::send(const QString& command)
 
 bool PreviewClient::ensureProcess()
 {
-    if (m_process && m_process->state() == QProcess::Running)
+    // A process that died since the event loop last ran still reads as running: a zero wait
+    // looks at it now, so that a command goes to a fresh process rather than into the dead one.
+    if (m_process && m_process->state() == QProcess::Running && !m_process->waitForFinished(0))
         return true;
     stopProcess();
     m_process = std::make_unique<QProcess>();

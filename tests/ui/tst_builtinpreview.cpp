@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <functional>
 
@@ -120,6 +121,26 @@ private:
     QElapsedTimer m_clock;
     bool m_metMeanwhile = false;
 };
+
+#if defined(Q_OS_LINUX)
+// Waits, without running the event loop, until the process has died (a zombie, not yet reaped).
+bool deadWithoutTheLoop(qint64 pid)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 10000) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            return true;
+        const QByteArray fields = stat.readAll();
+        // The state follows the command's closing parenthesis.
+        if (fields.mid(fields.lastIndexOf(')') + 2, 1) == "Z")
+            return true;
+        QThread::msleep(5);
+    }
+    return false;
+}
+#endif
 
 } // namespace
 
@@ -356,10 +377,14 @@ void TestBuiltInPreview::previewGoneWhileIdleMountsAgainAtOnce_data()
     QTest::addColumn<QString>("script");
     QTest::addColumn<bool>("play");
     QTest::addColumn<bool>("kill");
+    QTest::addColumn<bool>("noticed"); // the window's event loop has seen the death
 
-    QTest::newRow("killed while paused") << "frames=500" << false << true;
-    QTest::newRow("killed while playing") << "frames=500" << true << true;
-    QTest::newRow("crashed while playing") << "frames=500\r\ncrash_at=10" << true << false;
+    QTest::newRow("killed while paused") << "frames=500" << false << true << true;
+    QTest::newRow("killed while playing") << "frames=500" << true << true << true;
+    QTest::newRow("crashed while playing") << "frames=500\r\ncrash_at=10" << true << false << true;
+    // Mount clicked the moment after the death, before the event loop ran: the mount itself
+    // must find the process gone, not send it the script.
+    QTest::newRow("killed, mount at once") << "frames=500" << false << true << false;
 }
 
 // Between two clicks the preview process may die unseen (killed, or a plug-in crashing while
@@ -370,6 +395,7 @@ void TestBuiltInPreview::previewGoneWhileIdleMountsAgainAtOnce()
     QFETCH(QString, script);
     QFETCH(bool, play);
     QFETCH(bool, kill);
+    QFETCH(bool, noticed);
     mount(script);
     QVERIFY2(f->messages.isEmpty(), qPrintable(client().lastError()));
     const qint64 gone = client().processId();
@@ -383,8 +409,20 @@ void TestBuiltInPreview::previewGoneWhileIdleMountsAgainAtOnce()
         QSKIP("kills the process the POSIX way");
 #endif
     }
-    // The window's event loop runs between clicks, and meanwhile learns of the death.
-    QTRY_COMPARE(client().processId(), 0);
+    if (noticed) {
+        // The window's event loop runs between clicks, and meanwhile learns of the death.
+        QTRY_COMPARE(client().processId(), 0);
+    } else {
+#if defined(Q_OS_LINUX)
+        QVERIFY(deadWithoutTheLoop(gone));
+        // The word of a child's death comes through a signal, a moment after the death itself;
+        // a click comes later than that, but before the event loop has run.
+        QThread::msleep(200);
+        QVERIFY(client().processId() == gone); // not noticed yet
+#else
+        QSKIP("sees the process die through /proc");
+#endif
+    }
 
     const MountWatch watch(client()); // should the client wait for the dead one after all
     QElapsedTimer clock;

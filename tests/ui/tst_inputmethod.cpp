@@ -1,3 +1,4 @@
+#include "tests/support/filebytes.h"
 #include "tests/ui/controls.h"
 #include "tests/ui/windowfixture.h"
 #include "ui/widgets/textbox.h"
@@ -21,6 +22,8 @@ private slots:
 
     void committedTextFiltered_data();
     void committedTextFiltered();
+    void readOnlyBoxTakesNoCommit_data();
+    void readOnlyBoxTakesNoCommit();
 
 private:
     std::unique_ptr<WindowFixture> f;
@@ -96,6 +99,44 @@ void TestInputMethod::committedTextFiltered()
     QApplication::sendEvent(input, &commit);
     QCOMPARE(input->text(), text);
     QCOMPARE(f->find<TextBox>(fragmentBox)->text(), fragment);
+}
+
+void TestInputMethod::readOnlyBoxTakesNoCommit_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("box");
+
+    QTest::newRow("subtitle path, group off") << 0 << controls::textSub1Path;
+    QTest::newRow("image subtitle path, group off") << 0 << controls::vobSubPath;
+    QTest::newRow("crop input, group off") << 0 << controls::cropLeft;
+    QTest::newRow("Tweak input, group off") << 1 << controls::tweakHue;
+    QTest::newRow("Levels gamma, group off") << 2 << controls::levelsGamma;
+    QTest::newRow("fragment box") << 0 << controls::cropFragment;
+}
+
+// A box that cannot be typed into takes nothing from an input method either: Qt lets input
+// methods on read-only line edits, and a Chinese commit into a switched-off subtitle row's path
+// would otherwise put a TextSub line into the next script.
+void TestInputMethod::readOnlyBoxTakesNoCommit()
+{
+    QFETCH(int, page);
+    QFETCH(QString, box);
+    f->find<QTabWidget>(controls::tabs)->setCurrentIndex(page);
+    auto* input = f->find<TextBox>(box);
+    QVERIFY(input->isReadOnly());
+    const QString before = input->text();
+    QTest::mouseClick(f->find<QWidget>(controls::generate), Qt::LeftButton);
+    const QByteArray script = test::fileBytes(f->previewPath());
+    input->setFocus();
+
+    QInputMethodEvent preedit(QStringLiteral("zi"), {});
+    QApplication::sendEvent(input, &preedit);
+    QInputMethodEvent commit;
+    commit.setCommitString(QStringLiteral("字5"));
+    QApplication::sendEvent(input, &commit);
+    QCOMPARE(input->text(), before);
+    QTest::mouseClick(f->find<QWidget>(controls::generate), Qt::LeftButton);
+    QCOMPARE(test::fileBytes(f->previewPath()), script);
 }
 
 QTEST_MAIN(TestInputMethod)

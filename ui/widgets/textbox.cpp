@@ -86,6 +86,12 @@ void TextBox::keyPressEvent(QKeyEvent* event)
 
 void TextBox::inputMethodEvent(QInputMethodEvent* event)
 {
+    // Qt lets input methods on a read-only line edit (for selecting), and QLineEdit would insert
+    // what they commit: a switched-off group's box would change under its user's typing.
+    if (isReadOnly()) {
+        event->ignore();
+        return;
+    }
     if (m_mode == InputMode::Integer || m_mode == InputMode::Decimal) {
         const QString kept = acceptedPart(m_mode, event->commitString());
         if (kept != event->commitString()) {
