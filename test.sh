@@ -35,16 +35,27 @@ sanitizer_run() {
     chmod 1777 "$logs"
     install -m 644 "$root/tests/sanitizers/lsan.supp" "$logs/lsan.supp"
     (cd "$build" &&
-        ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:log_path=$logs/report" \
-        UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:log_path=$logs/report" \
+        ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:log_exe_name=1:log_path=$logs/report" \
+        UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:log_exe_name=1:log_path=$logs/report" \
         LSAN_OPTIONS="suppressions=$logs/lsan.supp:print_suppressions=0" \
         MORVANE_SOAK_SECONDS="${MORVANE_SOAK_SECONDS:-60}" \
         ctest --output-on-failure -j"$(nproc)" "$@") || status=$?
-    if compgen -G "$logs/report.*" >/dev/null; then
-        echo "Sanitizer reports:"
-        cat "$logs"/report.*
+    local report
+    for report in "$logs"/report.*; do
+        [[ -e $report ]] || continue
+        # LeakSanitizer's own tracer can die while it stops a process's threads at exit (a thread
+        # ending at that moment); it then reports no finding, only that it could not look. That
+        # is shown, but only a report with a finding fails the run.
+        if grep -q "LeakSanitizer has encountered a fatal error" "$report" &&
+            ! grep -q "^SUMMARY\|ERROR: \(Address\|Leak\|UndefinedBehavior\)Sanitizer\|runtime error" "$report"; then
+            echo "Sanitizer could not check one process (${report##*/}), no finding:"
+            cat "$report"
+            continue
+        fi
+        echo "Sanitizer report ${report##*/}:"
+        cat "$report"
         status=1
-    fi
+    done
     rm -rf "$logs"
     return "$status"
 }

@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTextDocument>
 
 namespace morvane::soak {
@@ -37,7 +38,7 @@ QString difference(const QByteArray& actual, const QByteArray& expected)
         .arg(QString::fromLatin1(expected.mid(at, 24).toHex(' ')));
 }
 
-// The log_path of a sanitizer's options, if any: each process reports into <path>.<pid>.
+// The log_path of a sanitizer's options, if any: each process reports into a file beside it.
 QString logPath(const char* variable)
 {
     const QString options = qEnvironmentVariable(variable);
@@ -144,9 +145,15 @@ QStringList SoakChecks::sanitizerReports()
     QStringList failures;
     for (const QString& prefix : std::as_const(m_logPrefixes)) {
         for (const qint64 pid : std::as_const(m_processes)) {
-            const QString report = prefix + QLatin1Char('.') + QString::number(pid);
-            if (QFile::exists(report))
-                failures << QStringLiteral("a sanitizer reported, in ") + report;
+            // <path>.<pid>, or <path>.<program>.<pid> when log_exe_name is set.
+            const QFileInfo path(prefix);
+            const QString name = path.fileName() + QLatin1Char('.');
+            const QString ending = QLatin1Char('.') + QString::number(pid);
+            const QStringList reports = path.dir().entryList(
+                {name + QString::number(pid), name + QLatin1Char('*') + ending}, QDir::Files);
+            for (const QString& report : reports)
+                failures << QStringLiteral("a sanitizer reported, in ") +
+                                path.dir().filePath(report);
         }
     }
     return failures;
