@@ -106,6 +106,13 @@ std::vector<quint32> sent(const std::vector<Call>& calls, std::size_t from = 0)
     return messages;
 }
 
+int onChannel(const std::vector<quint32>& messages, int channel)
+{
+    return static_cast<int>(std::count_if(messages.begin(), messages.end(), [channel](quint32 m) {
+        return static_cast<int>(m & 0x0f) == channel;
+    }));
+}
+
 std::vector<quint32> notesOn(int channel, int first, int count)
 {
     std::vector<quint32> messages;
@@ -209,7 +216,9 @@ void MidiOutPlayerTest::newTuneReplacesOld()
     QTRY_VERIFY_WITH_TIMEOUT(m_log->count(Call::Send) >= fewMessages, generous);
 
     player->play(tickTune(shortTune, spacing, 1));
-    const int sentOfOld = m_log->count(Call::Send);
+    // The new tune's first message goes out at once and may already be logged: the old tune's
+    // are told apart by their channel, and none of them may come after play() returned.
+    const int sentOfOld = onChannel(sent(m_log->calls()), 0);
     QVERIFY(player->isPlaying());
 
     QTRY_VERIFY_WITH_TIMEOUT(!player->isPlaying(), generous);
