@@ -47,7 +47,7 @@ void CommandServer::listen()
 {
     // Buffered apart from C's stdio, so that the lines already waiting can be counted.
     std::ios_base::sync_with_stdio(false);
-    std::thread([this] {
+    m_reader = std::thread([this] {
         std::string line;
         while (std::getline(std::cin, line)) {
             // The lines that came with it are handled in the same turn of the event loop, as the
@@ -64,11 +64,24 @@ void CommandServer::listen()
                 },
                 Qt::QueuedConnection);
         }
+        m_inputEnded = true;
         // exit(), not quit(): quit() first asks every window to close, and the picture
         // window refuses (it only hides), which would leave us running with no one to answer.
         QMetaObject::invokeMethod(
             qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
-    }).detach();
+    });
+}
+
+CommandServer::~CommandServer()
+{
+    if (!m_reader.joinable())
+        return;
+    // Once input has ended the reader is on its way out: wait for it, so that no thread is still
+    // ending while the process does. Otherwise it may be blocked in a read for good.
+    if (m_inputEnded)
+        m_reader.join();
+    else
+        m_reader.detach();
 }
 
 void CommandServer::handle(const QString& line)

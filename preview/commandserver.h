@@ -2,6 +2,8 @@
 
 #include <QObject>
 #include <QString>
+#include <atomic>
+#include <thread>
 
 namespace morvane::preview {
 
@@ -16,6 +18,7 @@ class CommandServer : public QObject
 public:
     // Answers go to `answerFd`, a descriptor of the original standard output.
     CommandServer(Player& player, int answerFd);
+    ~CommandServer() override;
 
     // Reads standard input on a thread of its own and hands the lines to the main thread, those
     // that arrived together in one go; the application quits when standard input ends, that is
@@ -36,6 +39,8 @@ private:
 
     Player& m_player;
     int m_answerFd;
+    std::thread m_reader;
+    std::atomic<bool> m_inputEnded = false;
 };
 
 // Moves standard output aside for the answers and points descriptor 1 at standard error, so
