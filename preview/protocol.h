@@ -20,8 +20,8 @@
 //                 the script was opened and the PCM it is given | none: the clip plays silently
 //   window     -> shown | hidden | none: whether the picture window is on screen
 //   closewindow -> ok | error MESSAGE: closes the picture window as its close button would
-//   key SPEC   -> ok | error MESSAGE: the picture window gets that key press as from the
-//                 keyboard; SPEC as a key sequence names it: Space, Right, Shift+Left, Home, End
+//   key KEYS   -> ok | error MESSAGE: the picture window gets that key press as from the
+//                 keyboard; KEYS as a key sequence names it: Space, Right, Shift+Left, Home, End
 //   slide N    -> ok | error MESSAGE: the position slider dragged to frame N; like a drag, it
 //                 only asks for the frame, which is shown once the commands waiting are handled
 //   title      -> the title of the window on screen | none
