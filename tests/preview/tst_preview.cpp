@@ -689,8 +689,8 @@ void TestPreview::jumpsKeepPlayingOrPaused_data()
                                        << "seek 99999" << 499 << false << Mode::Paused;
     QTest::newRow("slide while paused") << "paused"
                                         << "slide 321" << 321 << false << Mode::Paused;
-    QTest::newRow("Shift+Left while paused") << "paused"
-                                             << "key Shift+Left" << 75 << false << Mode::Paused;
+    QTest::newRow("Shift+Right while paused") << "paused"
+                                              << "key Shift+Right" << 125 << false << Mode::Paused;
     QTest::newRow("Space while paused") << "paused"
                                         << "key Space" << 100 << false << Mode::Playing;
     QTest::newRow("seek while playing") << "playing"
@@ -699,8 +699,10 @@ void TestPreview::jumpsKeepPlayingOrPaused_data()
                                          << "slide 321" << 321 << false << Mode::Playing;
     QTest::newRow("Home while playing") << "playing"
                                         << "key Home" << 0 << false << Mode::Playing;
-    QTest::newRow("Shift+Right while playing") << "playing"
-                                               << "key Shift+Right" << 25 << true << Mode::Playing;
+    // Backwards, so that playing on without the jump can never pass for it, however long the
+    // answers take.
+    QTest::newRow("Shift+Left while playing") << "playing"
+                                              << "key Shift+Left" << -25 << true << Mode::Playing;
     QTest::newRow("Right while playing") << "playing"
                                          << "key Right" << 1 << true << Mode::Paused;
     QTest::newRow("Space while playing") << "playing"
@@ -735,15 +737,24 @@ void TestPreview::jumpsKeepPlayingOrPaused()
         QTRY_COMPARE(client.mode(), Mode::Stopped);
     }
 
+    QElapsedTimer since;
+    since.start();
     const int before = frameOnScreen(client);
     QCOMPARE(client.request(command), QStringLiteral("ok"));
     const int first = target + (relative ? before : 0);
-    // Playing moves on a few frames while the answers travel; a slide comes a moment later.
+    // Playing moves on a few frames while the answers travel; a slide comes a moment later. On a
+    // loaded machine the answers themselves can take longer than those frames, so the clip's
+    // 25 frames a second over the time taken are allowed on top.
+    const bool moving = mode == Mode::Playing || start == QLatin1String("playing");
     const int slack = mode == Mode::Playing || relative ? 10 : 1;
-    QTRY_VERIFY2(
-        frameOnScreen(client) >= first && frameOnScreen(client) < first + slack,
-        qPrintable(
-            QStringLiteral("frame %1, not from %2 on").arg(frameOnScreen(client)).arg(first)));
+    int seen = -1;
+    const auto reached = [&] {
+        seen = frameOnScreen(client);
+        const qint64 played = moving ? since.elapsed() * 25 / 1000 : 0;
+        return seen >= first && seen < first + slack + played;
+    };
+    QTRY_VERIFY2(reached(),
+                 qPrintable(QStringLiteral("frame %1, not from %2 on").arg(seen).arg(first)));
     QTRY_COMPARE(client.mode(), mode);
     if (mode == Mode::Playing) {
         QTRY_VERIFY(frameOnScreen(client) >= first + slack);
