@@ -57,12 +57,7 @@ void CommandServer::listen()
             while (std::cin.rdbuf()->in_avail() > 0 && std::getline(std::cin, line))
                 lines << QString::fromUtf8(line);
             QMetaObject::invokeMethod(
-                this,
-                [this, lines] {
-                    for (const QString& text : lines)
-                        handle(text);
-                },
-                Qt::QueuedConnection);
+                this, [this, lines] { handle(lines); }, Qt::QueuedConnection);
         }
         m_inputEnded = true;
         // exit(), not quit(): quit() first asks every window to close, and the picture
@@ -84,15 +79,21 @@ CommandServer::~CommandServer()
         m_reader.detach();
 }
 
-void CommandServer::handle(const QString& line)
+void CommandServer::handle(const QStringList& lines)
 {
-    QString text = line;
-    while (text.endsWith(QLatin1Char('\r')))
-        text.chop(1);
-    const qsizetype space = text.indexOf(QLatin1Char(' '));
-    const QString command = space < 0 ? text : text.left(space);
-    const QString argument = space < 0 ? QString() : text.mid(space + 1);
-    write(answer(command, argument));
+    // Their answers go back in one write too: one wake-up for the other side, not one a line,
+    // each of which would take the processor from the work still to do here.
+    QByteArray answers;
+    for (const QString& line : lines) {
+        QString text = line;
+        while (text.endsWith(QLatin1Char('\r')))
+            text.chop(1);
+        const qsizetype space = text.indexOf(QLatin1Char(' '));
+        const QString command = space < 0 ? text : text.left(space);
+        const QString argument = space < 0 ? QString() : text.mid(space + 1);
+        answers += answer(command, argument).toUtf8() + '\n';
+    }
+    write(answers);
 }
 
 namespace {
@@ -233,9 +234,8 @@ QString CommandServer::window() const
     return m_player.windowShown() ? reply::shown : reply::hidden;
 }
 
-void CommandServer::write(const QString& answer)
+void CommandServer::write(const QByteArray& bytes)
 {
-    const QByteArray bytes = answer.toUtf8() + '\n';
     qsizetype done = 0;
     while (done < bytes.size()) {
 #if defined(Q_OS_WIN)

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <atomic>
 #include <thread>
 
@@ -25,7 +26,8 @@ public:
     // when the main program closed it or died.
     void listen();
 
-    void handle(const QString& line);
+    // Answers `lines`, which arrived together, in order.
+    void handle(const QStringList& lines);
 
 private:
     QString answer(const QString& command, const QString& argument);
@@ -35,7 +37,7 @@ private:
     QString key(const QString& argument);
     QString audio() const;
     QString window() const;
-    void write(const QString& answer);
+    void write(const QByteArray& bytes);
 
     Player& m_player;
     int m_answerFd;

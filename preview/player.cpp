@@ -270,18 +270,20 @@ void Player::soundLost()
 void Player::show(int frame, bool due)
 {
     m_frame = frame;
+    QString error;
+    AvsFrame next = m_script->frame(frame, &error);
+    if (next.pixels().isValid()) {
+        m_window->setFrame(next.pixels(), frame, due);
+        m_onScreen = std::move(next); // lets go of the frame shown before
+    } else {
+        // The picture stays what it was; the message is for whoever reads the log.
+        std::fprintf(stderr, "morvane-preview: frame %d: %s\n", frame, qPrintable(error));
+    }
+    // After the picture: a new title is two requests to the window system and two events back,
+    // which the picture need not wait for.
     const AVS_VideoInfo& info = m_script->info();
     m_window->setTitle(
         positionTitle(m_name, frame, info.num_frames, info.fps_numerator, info.fps_denominator));
-    QString error;
-    AvsFrame next = m_script->frame(frame, &error);
-    if (!next.pixels().isValid()) {
-        // The picture stays what it was; the message is for whoever reads the log.
-        std::fprintf(stderr, "morvane-preview: frame %d: %s\n", frame, qPrintable(error));
-        return;
-    }
-    m_window->setFrame(next.pixels(), frame, due);
-    m_onScreen = std::move(next); // lets go of the frame shown before
 }
 
 } // namespace morvane::preview

@@ -33,6 +33,11 @@ PreviewWindow::PreviewWindow(const QString& title, QSize pictureSize, int frames
     }
     setMinimumSize(QSize(2 * trackMargin + knobWidth, sliderHeight + 1));
     resize(size.expandedTo(QSize(16, 16)) + QSize(0, sliderHeight));
+    // A moment after a picture is handed over, not at once: a key's answer and the next
+    // question about it come first.
+    m_prepareTimer.setSingleShot(true);
+    m_prepareTimer.setInterval(2);
+    connect(&m_prepareTimer, &QTimer::timeout, this, &PreviewWindow::prepareNextPicture);
 }
 
 void PreviewWindow::setFrame(const BottomUpFrame& frame, int number, bool due)
@@ -169,6 +174,7 @@ void PreviewWindow::render()
     const int knob = knobX(m_number);
     // The slider is painted only when its knob moves: most frames move it by less than a pixel.
     const bool sliderToo = knob != m_knobPainted;
+    m_prepareTimer.stop();
     QRegion area(picture);
     if (sliderToo)
         area += sliderArea();
@@ -185,6 +191,19 @@ void PreviewWindow::render()
     if (m_dueUnpainted)
         ++m_duePicturesShown;
     m_dueUnpainted = false;
+    m_prepareTimer.start();
+}
+
+// Where the window system reads the picture from memory it shares with us (X11's shared memory),
+// the next paint first waits for it to have read the last one: a round trip to the server. Made
+// while nothing else is waiting, that wait costs the next step or jump nothing. Elsewhere an
+// empty paint costs next to nothing.
+void PreviewWindow::prepareNextPicture()
+{
+    if (!isExposed())
+        return;
+    m_backingStore.beginPaint(QRegion(pictureArea()));
+    m_backingStore.endPaint();
 }
 
 // With the picture at its own size on a backing store that is a 32-bit image (as it is wherever

@@ -4,6 +4,7 @@
 
 #include <QBackingStore>
 #include <QImage>
+#include <QTimer>
 #include <QWindow>
 
 namespace morvane::preview {
@@ -56,6 +57,7 @@ protected:
 
 private:
     void render();
+    void prepareNextPicture();
     bool paintDirectly(QPaintDevice* device);
     void paintScaled(QPaintDevice* device);
     void paintSlider(QPaintDevice* device, int knob);
@@ -65,6 +67,7 @@ private:
     int frameAt(int x) const;
 
     QBackingStore m_backingStore;
+    QTimer m_prepareTimer;
     BottomUpFrame m_frame;
     int m_number = -1;
     int m_frames = 1;
