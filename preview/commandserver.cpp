@@ -149,6 +149,12 @@ QString CommandServer::answer(const QString& command, const QString& argument)
         const PreviewWindow* window = m_player.pictureWindow();
         return QString::number(window ? window->paintedFrame() : -1);
     }
+    if (command == command::paintedAt) {
+        const PreviewWindow* window = m_player.pictureWindow();
+        if (!window || window->paintedFrame() < 0)
+            return QStringLiteral("-1 0");
+        return QStringLiteral("%1 %2").arg(window->paintedFrame()).arg(window->paintedAtMicros());
+    }
     if (command == command::text) {
         const QString text = m_player.errorShown();
         return text.isEmpty() ? QString(reply::none) : text;

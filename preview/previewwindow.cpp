@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <algorithm>
+#include <chrono>
 
 namespace morvane::preview {
 
@@ -186,6 +187,9 @@ void PreviewWindow::render()
         paintSlider(device, knob);
     m_backingStore.endPaint();
     m_backingStore.flush(area);
+    m_paintedAt = std::chrono::duration_cast<std::chrono::microseconds>(
+                      std::chrono::steady_clock::now().time_since_epoch())
+                      .count();
     m_knobPainted = knob;
     m_paintedNumber = m_number;
     if (m_dueUnpainted)

@@ -32,6 +32,9 @@ public:
     qint64 duePicturesShown() const { return m_duePicturesShown; }
     // The number of the frame last painted, -1 before the first.
     int paintedFrame() const { return m_paintedNumber; }
+    // When that frame's picture was handed to the window system, in microseconds of
+    // std::chrono::steady_clock; 0 before the first.
+    qint64 paintedAtMicros() const { return m_paintedAt; }
     // The slider moved to `frame` as a drag moves it.
     void slideTo(int frame);
 
@@ -76,6 +79,7 @@ private:
     bool m_dueUnpainted = false;
     qint64 m_duePicturesShown = 0;
     int m_paintedNumber = -1;
+    qint64 m_paintedAt = 0;
     int m_knobPainted = -1; // where the slider's knob is on screen; -1: the slider needs painting
     bool m_dragging = false;
     int m_slidTo = -1; // the frame the last slider move asked for

@@ -26,6 +26,9 @@
 //                 only asks for the frame, which is shown once the commands waiting are handled
 //   title      -> the title of the window on screen | none
 //   painted    -> the number of the frame last painted into the picture window, -1 for none yet
+//   paintedat  -> N MICROS: that frame and when its picture was handed to the window system, in
+//                 microseconds of the system's monotonic clock (std::chrono::steady_clock, which
+//                 every process reads alike); -1 0 for none yet
 //   text       -> the text the window shows in place of a picture | none
 // Both sides spell the words from here, so they cannot drift apart.
 namespace morvane::preview {
@@ -52,6 +55,7 @@ inline constexpr QLatin1String key{"key"};
 inline constexpr QLatin1String slide{"slide"};
 inline constexpr QLatin1String title{"title"};
 inline constexpr QLatin1String painted{"painted"};
+inline constexpr QLatin1String paintedAt{"paintedat"};
 inline constexpr QLatin1String text{"text"};
 
 // Between the window's title and the text in `showerror`.

@@ -42,13 +42,33 @@ bool BareRender::open(const QString& path, QString* error)
 
 double BareRender::time(int n)
 {
+    return timeInto(n, nullptr);
+}
+
+double BareRender::timePainted(int n, BarePainter& window)
+{
+    window.prepare();
+    return timeInto(n, &window);
+}
+
+double BareRender::timeInto(int n, BarePainter* window)
+{
     using Clock = std::chrono::steady_clock;
     const Clock::time_point start = Clock::now();
     QString error;
     preview::AvsFrame frame = m_script->frame(n, &error);
     if (!frame.pixels().isValid())
         return -1;
-    convert(frame.pixels(), &m_picture);
+    QImage* target = window ? window->begin() : &m_picture;
+    if (!target || target->width() < frame.pixels().width ||
+        target->height() < frame.pixels().height) {
+        if (window)
+            window->hand();
+        return -1;
+    }
+    convert(frame.pixels(), target);
+    if (window)
+        window->hand();
     const Clock::time_point end = Clock::now();
     m_held = std::move(frame);
     return std::chrono::duration<double, std::milli>(end - start).count();

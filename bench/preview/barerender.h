@@ -1,5 +1,6 @@
 #pragma once
 
+#include "bench/preview/barepainter.h"
 #include "preview/avslibrary.h"
 #include "preview/avsscript.h"
 
@@ -19,8 +20,12 @@ public:
     const AVS_VideoInfo& info() const { return m_script->info(); }
     // Milliseconds to fetch and convert frame n; negative when the engine gives no frame.
     double time(int n);
+    // The same, converting into `window` and handing the picture to the window system.
+    double timePainted(int n, BarePainter& window);
 
 private:
+    double timeInto(int n, BarePainter* window);
+
     preview::AvsLibrary m_library;
     std::unique_ptr<preview::AvsScript> m_script;
     preview::AvsFrame m_held; // the last frame, held as a window holds the one it shows

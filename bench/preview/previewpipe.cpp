@@ -1,5 +1,6 @@
 #include "bench/preview/previewpipe.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -80,6 +81,15 @@ int PreviewPipe::painted()
 {
     const std::string number = ask("painted");
     return number.empty() ? -2 : std::atoi(number.c_str());
+}
+
+PreviewPipe::Painted PreviewPipe::paintedAt()
+{
+    const std::string words = ask("paintedat");
+    Painted painted;
+    if (std::sscanf(words.c_str(), "%d %lld", &painted.frame, &painted.micros) != 2)
+        painted.frame = -2;
+    return painted;
 }
 
 } // namespace morvane::bench

@@ -22,6 +22,14 @@ public:
     std::string answer();
     std::string ask(const std::string& command);
     int painted();
+    // `paintedat`: the frame last painted and when, on std::chrono::steady_clock; frame -2 when
+    // the answer is not one.
+    struct Painted
+    {
+        int frame = -2;
+        long long micros = 0;
+    };
+    Painted paintedAt();
 
 private:
     pid_t m_pid = -1;

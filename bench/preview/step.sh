@@ -5,12 +5,20 @@
 # code, each frame fetched and converted to the window's pixels), taking turns with the preview.
 # Columns, in ms, medians over STEPS steps and BURSTS bursts:
 #   ping    a command that does nothing (`frame`), there and back: the protocol's own cost;
-#   step    from `key Right` sent to the picture window until `painted` shows the next frame;
+#   step    from `key Right` sent to the picture window until the preview handed the next
+#           frame's picture to the window system, by the stamp `paintedat` gives (the preview and
+#           this driver read the same monotonic clock);
+#   polled  from the same until a `paintedat` asked here showed it: the step plus at least one
+#           more trip through the protocol;
 #   its ok  from the same until the key's answer, which comes once the step's work is done;
 #   bare    fetching and converting the same frame in the bare loop; x bare: step / bare
 #           (goal at most 1.2);
-#   scrub   from a burst of 40 `slide` moves written at once until `painted` shows the last;
+#   painter the same, converted into a window of nothing else and handed to the window system
+#           (not a goal's yardstick: what painting through X costs here); x pntr: step / painter;
+#   scrub   from a burst of 40 `slide` moves written at once until the last one's picture was
+#           handed over, by its stamp;
 #   bare    fetching and converting that frame; x bare: scrub / bare (goal at most 1.5);
+#   painter, x pntr  as for steps;
 #   stale   `painted` answers naming another frame in the 0.3 s (or four frame times) after the
 #           last was painted, over all bursts (goal none);
 #   other   bursts in which a frame asked for before the last was painted first.
@@ -52,8 +60,9 @@ run() {
         "$MORVANE_BENCH_STEPS" "$MORVANE_BENCH_BURSTS"
 }
 
-printf '%-24s %5s | %7s %7s %7s %6s | %7s %7s %6s %5s %5s\n' clip ping "step" "its ok" "bare" \
-    "x bare" "scrub" "bare" "x bare" stale "other"
+printf '%-24s %5s | %7s %7s %7s %7s %6s %7s %6s | %7s %7s %6s %7s %6s %5s %5s\n' clip ping \
+    "step" "polled" "its ok" "bare" "x bare" "painter" "x pntr" "scrub" "bare" "x bare" "painter" \
+    "x pntr" stale "other"
 for size in "640 480" "1920 1080"; do
     read -r width height <<<"$size"
     for delay in 0 20; do

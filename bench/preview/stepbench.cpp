@@ -5,16 +5,20 @@
 //     fetching and converting the same frame in a bare loop (BareRender), taking turns;
 //   - scrubbing: a burst of `slide` moves in one write, until `painted` shows the last, against
 //     one frame's fetching and converting; then `painted` is watched for a while: any other
-//     frame painted after the last is a stale one.
+//     frame painted after the last is a stale one;
+//   - both also against a bare painter (BarePainter): the bare loop's frame converted into a
+//     window of nothing else and handed to the window system, which shows what painting through
+//     the window system costs here, apart from what the preview adds to it.
 // It prints one line of medians; see step.sh for the columns.
 
 #include "bench/preview/barerender.h"
 #include "bench/preview/previewpipe.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,6 +26,7 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using morvane::bench::BarePainter;
 using morvane::bench::BareRender;
 using morvane::bench::PreviewPipe;
 
@@ -39,18 +44,27 @@ double median(std::vector<double> values)
     return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
-// Polls `painted` until it shows `frame`; the milliseconds since `start`, or negative after 20 s.
-double untilPainted(PreviewPipe& preview, int frame, Clock::time_point start,
-                    std::vector<int>* seen = nullptr)
+struct Seen
+{
+    double stamped = -1; // from `start` until the preview handed the picture over, by its stamp
+    double polled = -1;  // from `start` until a poll here showed it painted
+};
+
+// Polls `paintedat` until it shows `frame`; both times negative after 20 s or a wrong answer.
+// The preview's stamp and `start` read the same clock, the system's monotonic one.
+Seen untilPainted(PreviewPipe& preview, int frame, Clock::time_point start,
+                  std::vector<int>* seen = nullptr)
 {
     for (;;) {
-        const int painted = preview.painted();
-        if (painted == frame)
-            return msSince(start);
-        if (seen && (seen->empty() || seen->back() != painted))
-            seen->push_back(painted);
-        if (painted < -1 || msSince(start) > 20000)
-            return -1;
+        const PreviewPipe::Painted painted = preview.paintedAt();
+        if (painted.frame == frame) {
+            const Clock::time_point at{std::chrono::microseconds(painted.micros)};
+            return {std::chrono::duration<double, std::milli>(at - start).count(), msSince(start)};
+        }
+        if (seen && (seen->empty() || seen->back() != painted.frame))
+            seen->push_back(painted.frame);
+        if (painted.frame < -1 || msSince(start) > 20000)
+            return {};
     }
 }
 
@@ -62,13 +76,24 @@ void settle()
 
 struct Steps
 {
-    std::vector<double> painted;  // key sent until painted
+    std::vector<double> painted;  // key sent until the picture was handed over, by its stamp
+    std::vector<double> polled;   // key sent until a poll showed it painted
     std::vector<double> answered; // key sent until its `ok`: the step's work before painting
     std::vector<double> bare;
+    std::vector<double> painter;
     std::vector<double> ping; // a command that does nothing: what the protocol itself costs
 };
 
-bool measureSteps(PreviewPipe& preview, BareRender& bare, int count, Steps* steps)
+// The yardsticks, each with a script of its own, so that neither finds a frame in the
+// engine's cache because the other made it.
+struct Yardsticks
+{
+    BareRender memory;  // into memory
+    BareRender painted; // into the bare painter's window
+    std::unique_ptr<BarePainter> painter;
+};
+
+bool measureSteps(PreviewPipe& preview, Yardsticks& bare, int count, Steps* steps)
 {
     // Turn about, each after a pause, so that the machine's mood weighs on both alike and
     // neither starts while the other's work is still going on.
@@ -82,23 +107,30 @@ bool measureSteps(PreviewPipe& preview, BareRender& bare, int count, Steps* step
         if (preview.ask("key Right") != "ok")
             return false;
         steps->answered.push_back(msSince(start));
-        const double ms = untilPainted(preview, frame, start);
-        if (ms < 0)
+        const Seen ms = untilPainted(preview, frame, start);
+        if (ms.polled < 0)
             return false;
-        steps->painted.push_back(ms);
+        steps->painted.push_back(ms.stamped);
+        steps->polled.push_back(ms.polled);
         settle();
-        const double one = bare.time(frame);
+        const double one = bare.memory.time(frame);
         if (one < 0)
             return false;
         steps->bare.push_back(one);
+        settle();
+        const double painted = bare.painted.timePainted(frame, *bare.painter);
+        if (painted < 0)
+            return false;
+        steps->painter.push_back(painted);
     }
     return true;
 }
 
 struct Scrubs
 {
-    std::vector<double> painted; // burst written until its last frame painted
+    std::vector<double> painted; // burst written until its last frame was handed over (stamp)
     std::vector<double> bare;
+    std::vector<double> painter;
     int stale = 0;   // frames painted after the last one
     int between = 0; // bursts in which a frame asked for before the last was painted
 };
@@ -112,10 +144,10 @@ std::string burst(int target, int moves)
     return lines;
 }
 
-bool measureScrubs(PreviewPipe& preview, BareRender& bare, int count, Scrubs* scrubs)
+bool measureScrubs(PreviewPipe& preview, Yardsticks& bare, int count, Scrubs* scrubs)
 {
     constexpr int moves = 40;
-    const int frames = bare.info().num_frames;
+    const int frames = bare.memory.info().num_frames;
     // Far from the frames stepped through and from each other: nothing comes from a cache.
     const int from = std::min(1000, frames / 4);
     const int stride = std::max(1, (frames - 1 - from) / std::max(count, 1));
@@ -132,17 +164,22 @@ bool measureScrubs(PreviewPipe& preview, BareRender& bare, int count, Scrubs* sc
                 return false;
         }
         std::vector<int> seen;
-        const double ms = untilPainted(preview, target, start, &seen);
-        if (ms < 0)
+        const Seen ms = untilPainted(preview, target, start, &seen);
+        if (ms.polled < 0)
             return false;
-        scrubs->painted.push_back(ms);
+        scrubs->painted.push_back(ms.stamped);
         scrubs->between +=
             std::any_of(seen.begin(), seen.end(), [before](int frame) { return frame != before; });
         settle();
-        const double one = bare.time(target);
+        const double one = bare.memory.time(target);
         if (one < 0)
             return false;
         scrubs->bare.push_back(one);
+        settle();
+        const double painted = bare.painted.timePainted(target, *bare.painter);
+        if (painted < 0)
+            return false;
+        scrubs->painter.push_back(painted);
         // Long enough for several frames of the slowest script to have come, had any been queued.
         const Clock::time_point watch = Clock::now();
         const double watchMs = std::max(300.0, 4 * one);
@@ -167,17 +204,25 @@ bool waitForFirstPicture(PreviewPipe& preview)
 
 int main(int argc, char* argv[])
 {
-    QCoreApplication app(argc, argv);
+    QGuiApplication app(argc, argv);
     if (argc < 4) {
         std::fprintf(stderr, "usage: morvane-step-bench PREVIEW SCRIPT LABEL [STEPS] [BURSTS]\n");
         return 2;
     }
     const int stepCount = argc > 4 ? std::atoi(argv[4]) : 100;
     const int burstCount = argc > 5 ? std::atoi(argv[5]) : 30;
-    BareRender bare;
+    Yardsticks bare;
     QString error;
-    if (!bare.open(QString::fromLocal8Bit(argv[2]), &error) || bare.time(0) < 0) {
+    const QString script = QString::fromLocal8Bit(argv[2]);
+    if (!bare.memory.open(script, &error) || bare.memory.time(0) < 0 ||
+        !bare.painted.open(script, &error)) {
         std::fprintf(stderr, "bare: %s\n", qPrintable(error));
+        return 1;
+    }
+    const AVS_VideoInfo& info = bare.memory.info();
+    bare.painter = std::make_unique<BarePainter>(QSize(info.width, info.height));
+    if (!bare.painter->showAndWait() || bare.painted.timePainted(0, *bare.painter) < 0) {
+        std::fprintf(stderr, "bare painter: its window did not come on screen\n");
         return 1;
     }
     PreviewPipe preview(argv[1]);
@@ -197,8 +242,13 @@ int main(int argc, char* argv[])
     const double stepBare = median(steps.bare);
     const double scrub = median(scrubs.painted);
     const double scrubBare = median(scrubs.bare);
-    std::printf("%-24s %5.2f | %7.2f %7.2f %7.2f %6.2f | %7.2f %7.2f %6.2f %5d %5d\n", argv[3],
-                median(steps.ping), step, median(steps.answered), stepBare, step / stepBare, scrub,
-                scrubBare, scrub / scrubBare, scrubs.stale, scrubs.between);
+    const double stepPainter = median(steps.painter);
+    const double scrubPainter = median(scrubs.painter);
+    std::printf("%-24s %5.2f | %7.2f %7.2f %7.2f %7.2f %6.2f %7.2f %6.2f | %7.2f %7.2f %6.2f "
+                "%7.2f %6.2f %5d %5d\n",
+                argv[3], median(steps.ping), step, median(steps.polled), median(steps.answered),
+                stepBare, step / stepBare, stepPainter, step / stepPainter, scrub, scrubBare,
+                scrub / scrubBare, scrubPainter, scrub / scrubPainter, scrubs.stale,
+                scrubs.between);
     return 0;
 }

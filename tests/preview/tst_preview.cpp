@@ -13,6 +13,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QtEndian>
+#include <chrono>
 #include <cmath>
 
 #if defined(Q_OS_UNIX)
@@ -57,6 +58,7 @@ private slots:
     void movePaintsBeforeTheNextCommand();
     void failureShownInThePictureWindow_data();
     void failureShownInThePictureWindow();
+    void paintedAtStampsTheHandOver();
 
 private:
     QString script(const QString& name, const QString& text);
@@ -986,4 +988,32 @@ void TestPreview::failureShownInThePictureWindow()
 }
 
 QTEST_MAIN(TestPreview)
+// The benchmark times a step by this stamp, so it must be taken once the picture has gone to the
+// window system, on the clock every process reads alike.
+void TestPreview::paintedAtStampsTheHandOver()
+{
+    PreviewClient client(QStringLiteral(MORVANE_PREVIEW_PROGRAM));
+    QCOMPARE(client.request(QStringLiteral("paintedat")), QStringLiteral("-1 0"));
+    QVERIFY2(client.open(script(QStringLiteral("stamp.avs"),
+                                QStringLiteral("frames=50\nfps=25/1\nframe_delay_ms=40\n"))),
+             qPrintable(client.lastError()));
+    QTRY_COMPARE(client.request(QStringLiteral("painted")), QStringLiteral("0"));
+    const auto now = [] {
+        return std::chrono::duration_cast<std::chrono::microseconds>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    };
+    const qint64 asked = now();
+    QCOMPARE(ask(client, preview::command::seek, QStringLiteral("7")), QStringLiteral("ok"));
+    const qint64 answered = now();
+    const QStringList stamp = client.request(QStringLiteral("paintedat")).split(QLatin1Char(' '));
+    QCOMPARE(stamp.size(), 2);
+    QCOMPARE(stamp[0], QStringLiteral("7"));
+    // Not before the frame had been made, which takes the stand-in 40 ms.
+    QVERIFY2(
+        stamp[1].toLongLong() >= asked + 40000 && stamp[1].toLongLong() <= answered,
+        qPrintable(
+            QStringLiteral("%1 not in %2 + 40 ms .. %3").arg(stamp[1]).arg(asked).arg(answered)));
+}
+
 #include "tst_preview.moc"
