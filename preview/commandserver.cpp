@@ -142,7 +142,9 @@ QString CommandServer::answer(const QString& command, const QString& argument)
     if (command == command::showError)
         return showError(argument);
     if (command == command::key)
-        return key(argument);
+        return key(argument, 1);
+    if (command == command::hold)
+        return hold(argument);
     if (command == command::title)
         return m_player.window() ? m_player.window()->title() : QString(reply::none);
     if (command == command::painted) {
@@ -201,7 +203,7 @@ QString CommandServer::showError(const QString& argument)
     return reply::ok;
 }
 
-QString CommandServer::key(const QString& argument)
+QString CommandServer::key(const QString& argument, int presses)
 {
     const QKeySequence sequence(argument, QKeySequence::PortableText);
     if (sequence.count() != 1 || sequence[0].key() == Qt::Key_unknown)
@@ -209,14 +211,30 @@ QString CommandServer::key(const QString& argument)
     PreviewWindow* window = m_player.pictureWindow();
     if (!window)
         return outcome(false, QStringLiteral("nothing is open"));
-    // Through the window's own event handling, as the keyboard's press and release arrive.
+    // Through the window's own event handling, as the keyboard's press and release arrive; a key
+    // held down sends its repeats as presses and releases marked as repeated.
     const QKeyCombination combination = sequence[0];
     const QString text = combination.key() == Qt::Key_Space ? QStringLiteral(" ") : QString();
-    QKeyEvent press(QEvent::KeyPress, combination.key(), combination.keyboardModifiers(), text);
-    QCoreApplication::sendEvent(window, &press);
-    QKeyEvent release(QEvent::KeyRelease, combination.key(), combination.keyboardModifiers(), text);
-    QCoreApplication::sendEvent(window, &release);
+    for (int i = 0; i < presses; ++i) {
+        const bool repeated = i > 0;
+        QKeyEvent press(QEvent::KeyPress, combination.key(), combination.keyboardModifiers(), text,
+                        repeated);
+        QCoreApplication::sendEvent(window, &press);
+        QKeyEvent release(QEvent::KeyRelease, combination.key(), combination.keyboardModifiers(),
+                          text, repeated || i + 1 < presses);
+        QCoreApplication::sendEvent(window, &release);
+    }
     return reply::ok;
+}
+
+QString CommandServer::hold(const QString& argument)
+{
+    const qsizetype space = argument.lastIndexOf(QLatin1Char(' '));
+    bool ok = false;
+    const int presses = space < 0 ? 0 : argument.mid(space + 1).toInt(&ok);
+    if (!ok || presses < 1 || presses > 1000)
+        return outcome(false, QStringLiteral("no count of presses (1 to 1000): ") + argument);
+    return key(argument.left(space), presses);
 }
 
 QString CommandServer::audio() const

@@ -34,7 +34,8 @@ private:
     QString pixel(const QString& argument) const;
     QString move(const QString& command, const QString& argument);
     QString showError(const QString& argument);
-    QString key(const QString& argument);
+    QString key(const QString& argument, int presses);
+    QString hold(const QString& argument);
     QString audio() const;
     QString window() const;
     void write(const QByteArray& bytes);

@@ -136,7 +136,23 @@ void Player::playPause()
         play(&error); // nothing open is the only failure, and then there is no window either
 }
 
-void Player::move(Move move)
+void Player::move(Move move, bool repeated)
+{
+    // A held key's repeats go the slider's way: when frames come slower than the repeats, those
+    // that arrive together move on together, to one frame, rather than each making its own and
+    // the picture going on moving long after the key was let go.
+    const int from = repeated && m_pendingFrame >= 0 ? m_pendingFrame : m_frame;
+    const int target = moveTarget(move, from);
+    // A single step is for looking at one frame: it holds there.
+    if (move == Move::FrameBack || move == Move::FrameOn)
+        pause();
+    if (repeated)
+        requestFrame(target);
+    else
+        seek(target);
+}
+
+int Player::moveTarget(Move move, int from) const
 {
     const AVS_VideoInfo& info = m_script->info();
     // A second as a whole number of frames, so that going back and on again returns exactly.
@@ -145,24 +161,19 @@ void Player::move(Move move)
                                      std::max(info.fps_denominator, 1u)));
     switch (move) {
     case Move::FrameBack:
+        return std::max(from - 1, 0);
     case Move::FrameOn:
-        // A single step is for looking at one frame: it holds there.
-        pause();
-        seek(m_frame + (move == Move::FrameOn ? 1 : -1));
-        return;
+        return std::min(from + 1, lastFrame());
     case Move::SecondBack:
-        seek(m_frame - second);
-        return;
+        return std::max(from - second, 0);
     case Move::SecondOn:
-        seek(m_frame + second);
-        return;
+        return std::min(from + second, lastFrame());
     case Move::First:
-        seek(0);
-        return;
+        return 0;
     case Move::Last:
-        seek(lastFrame());
-        return;
+        return lastFrame();
     }
+    return from;
 }
 
 void Player::showError(const QString& title, const QString& text)

@@ -63,7 +63,8 @@ public:
 private:
     void tick();
     void playPause();
-    void move(Move move);
+    void move(Move move, bool repeated);
+    int moveTarget(Move move, int from) const;
     void servePendingFrame();
     void runFrom(int frame);
     int lastFrame() const { return m_script->info().num_frames - 1; }

@@ -95,21 +95,24 @@ void PreviewWindow::resizeEvent(QResizeEvent*)
 void PreviewWindow::keyPressEvent(QKeyEvent* event)
 {
     const bool shift = event->modifiers().testFlag(Qt::ShiftModifier);
+    const bool repeated = event->isAutoRepeat();
     switch (event->key()) {
     case Qt::Key_Space:
-        emit playPausePressed();
+        // Held down, it plays or pauses once, not on and off with every repeat.
+        if (!repeated)
+            emit playPausePressed();
         return;
     case Qt::Key_Left:
-        emit movePressed(shift ? Move::SecondBack : Move::FrameBack);
+        emit movePressed(shift ? Move::SecondBack : Move::FrameBack, repeated);
         return;
     case Qt::Key_Right:
-        emit movePressed(shift ? Move::SecondOn : Move::FrameOn);
+        emit movePressed(shift ? Move::SecondOn : Move::FrameOn, repeated);
         return;
     case Qt::Key_Home:
-        emit movePressed(Move::First);
+        emit movePressed(Move::First, repeated);
         return;
     case Qt::Key_End:
-        emit movePressed(Move::Last);
+        emit movePressed(Move::Last, repeated);
         return;
     default:
         QWindow::keyPressEvent(event);

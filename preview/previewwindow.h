@@ -44,7 +44,8 @@ signals:
     // The user closed the window; it is hidden, kept for showing again.
     void closedByUser();
     void playPausePressed();
-    void movePressed(Move move);
+    // `repeated`: the key is held down and this is one of its repeats.
+    void movePressed(Move move, bool repeated);
     // The slider was clicked or dragged to `frame`; a drag says so at every frame it passes.
     void slid(int frame);
 

@@ -22,6 +22,8 @@
 //   closewindow -> ok | error MESSAGE: closes the picture window as its close button would
 //   key KEYS   -> ok | error MESSAGE: the picture window gets that key press as from the
 //                 keyboard; KEYS as a key sequence names it: Space, Right, Shift+Left, Home, End
+//   hold KEYS N -> ok | error MESSAGE: as `key`, then N-1 repeats, as from that key held down
+//                 while the preview was busy: the repeats all arrive at once (N from 1 to 1000)
 //   slide N    -> ok | error MESSAGE: the position slider dragged to frame N; like a drag, it
 //                 only asks for the frame, which is shown once the commands waiting are handled
 //   title      -> the title of the window on screen | none
@@ -52,6 +54,7 @@ inline constexpr QLatin1String closeWindow{"closewindow"};
 inline constexpr QLatin1String seek{"seek"};
 inline constexpr QLatin1String showError{"showerror"};
 inline constexpr QLatin1String key{"key"};
+inline constexpr QLatin1String hold{"hold"};
 inline constexpr QLatin1String slide{"slide"};
 inline constexpr QLatin1String title{"title"};
 inline constexpr QLatin1String painted{"painted"};

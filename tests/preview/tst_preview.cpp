@@ -59,6 +59,8 @@ private slots:
     void failureShownInThePictureWindow_data();
     void failureShownInThePictureWindow();
     void paintedAtStampsTheHandOver();
+    void heldKeyMovesOnWithoutQueueing_data();
+    void heldKeyMovesOnWithoutQueueing();
 
 private:
     QString script(const QString& name, const QString& text);
@@ -1014,6 +1016,67 @@ void TestPreview::paintedAtStampsTheHandOver()
         stamp[1].toLongLong() >= asked + 40000 && stamp[1].toLongLong() <= answered,
         qPrintable(
             QStringLiteral("%1 not in %2 + 40 ms .. %3").arg(stamp[1]).arg(asked).arg(answered)));
+}
+
+void TestPreview::heldKeyMovesOnWithoutQueueing_data()
+{
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<int>("presses");
+    QTest::addColumn<int>("first"); // where the first press, not a repeat, goes from frame 20
+    QTest::addColumn<int>("last");
+    QTest::addColumn<Mode>("mode");
+
+    QTest::newRow("Right") << "Right" << 10 << 21 << 30 << Mode::Paused;
+    QTest::newRow("Left") << "Left" << 10 << 19 << 10 << Mode::Paused;
+    QTest::newRow("Left past the start") << "Left" << 30 << 19 << 0 << Mode::Paused;
+    QTest::newRow("Shift+Right") << "Shift+Right" << 4 << 45 << 120 << Mode::Paused;
+    QTest::newRow("End") << "End" << 5 << 1999 << 1999 << Mode::Paused;
+    // Plays once, not on and off with every repeat.
+    QTest::newRow("Space") << "Space" << 4 << 20 << 20 << Mode::Playing;
+}
+
+// A held key whose repeats come faster than the frames: the repeats that piled up move on
+// together, so only the first press's frame and the last are made.
+void TestPreview::heldKeyMovesOnWithoutQueueing()
+{
+    QFETCH(QString, keys);
+    QFETCH(int, presses);
+    QFETCH(int, first);
+    QFETCH(int, last);
+    QFETCH(Mode, mode);
+    constexpr int frameMs = 150;
+    PreviewClient client(QStringLiteral(MORVANE_PREVIEW_PROGRAM));
+    QVERIFY2(client.open(
+                 script(QStringLiteral("held.avs"),
+                        QStringLiteral("frames=2000\nfps=25/1\nframe_delay_ms=%1\n").arg(frameMs))),
+             qPrintable(client.lastError()));
+    QCOMPARE(ask(client, preview::command::seek, QStringLiteral("20")), QStringLiteral("ok"));
+
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(client.request(QStringLiteral("hold %1 %2").arg(keys).arg(presses)),
+             QStringLiteral("ok"));
+    if (mode == Mode::Playing) {
+        QCOMPARE(client.mode(), mode);
+        return;
+    }
+    QStringList painted;
+    while (painted.value(painted.size() - 1) != QString::number(last) && clock.elapsed() < 20000) {
+        const QString now = ask(client, preview::command::painted);
+        if (painted.isEmpty() || painted.last() != now)
+            painted << now;
+    }
+    // One after another, the frames would take presses * 150 ms.
+    QVERIFY2(clock.elapsed() < 2 * frameMs + 400,
+             qPrintable(QStringLiteral("%1 ms: %2").arg(clock.elapsed()).arg(painted.join(' '))));
+    const QStringList made{QString::number(first), QString::number(last)};
+    for (const QString& frame : std::as_const(painted))
+        QVERIFY2(made.contains(frame), qPrintable(painted.join(QLatin1Char(' '))));
+    QCOMPARE(client.mode(), mode);
+    const Position at = position(client);
+    QCOMPARE(at.frame, last);
+    QVERIFY2(at.title.startsWith(QStringLiteral("held.avs - %1/2000 - ").arg(last)),
+             qPrintable(at.title));
 }
 
 #include "tst_preview.moc"
