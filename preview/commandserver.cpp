@@ -7,9 +7,6 @@
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <cstdio>
-#include <iostream>
-#include <string>
-#include <thread>
 
 #if defined(Q_OS_WIN)
 #include <fcntl.h>
@@ -45,38 +42,11 @@ CommandServer::CommandServer(Player& player, int answerFd) : m_player(player), m
 
 void CommandServer::listen()
 {
-    // Buffered apart from C's stdio, so that the lines already waiting can be counted.
-    std::ios_base::sync_with_stdio(false);
-    m_reader = std::thread([this] {
-        std::string line;
-        while (std::getline(std::cin, line)) {
-            // The lines that came with it are handled in the same turn of the event loop, as the
-            // window system's waiting events are: a burst of slider moves then asks for one
-            // frame, the last, and the main thread wakes once for all of them.
-            QStringList lines{QString::fromUtf8(line)};
-            while (std::cin.rdbuf()->in_avail() > 0 && std::getline(std::cin, line))
-                lines << QString::fromUtf8(line);
-            QMetaObject::invokeMethod(
-                this, [this, lines] { handle(lines); }, Qt::QueuedConnection);
-        }
-        m_inputEnded = true;
-        // exit(), not quit(): quit() first asks every window to close, and the picture
-        // window refuses (it only hides), which would leave us running with no one to answer.
-        QMetaObject::invokeMethod(
-            qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
-    });
-}
-
-CommandServer::~CommandServer()
-{
-    if (!m_reader.joinable())
-        return;
-    // Once input has ended the reader is on its way out: wait for it, so that no thread is still
-    // ending while the process does. Otherwise it may be blocked in a read for good.
-    if (m_inputEnded)
-        m_reader.join();
-    else
-        m_reader.detach();
+    connect(&m_input, &InputReader::linesArrived, this, &CommandServer::handle);
+    // exit(), not quit(): quit() first asks every window to close, and the picture window
+    // refuses (it only hides), which would leave us running with no one to answer.
+    connect(&m_input, &InputReader::ended, qApp, [] { QCoreApplication::exit(0); });
+    m_input.start();
 }
 
 void CommandServer::handle(const QStringList& lines)

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "preview/inputreader.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
-#include <atomic>
-#include <thread>
 
 namespace morvane::preview {
 
@@ -19,10 +19,8 @@ class CommandServer : public QObject
 public:
     // Answers go to `answerFd`, a descriptor of the original standard output.
     CommandServer(Player& player, int answerFd);
-    ~CommandServer() override;
 
-    // Reads standard input on a thread of its own and hands the lines to the main thread, those
-    // that arrived together in one go; the application quits when standard input ends, that is
+    // Starts reading standard input (InputReader); the application quits when it ends, that is
     // when the main program closed it or died.
     void listen();
 
@@ -42,8 +40,7 @@ private:
 
     Player& m_player;
     int m_answerFd;
-    std::thread m_reader;
-    std::atomic<bool> m_inputEnded = false;
+    InputReader m_input;
 };
 
 // Moves standard output aside for the answers and points descriptor 1 at standard error, so

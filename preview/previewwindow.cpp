@@ -203,13 +203,14 @@ void PreviewWindow::render()
 
 // Where the window system reads the picture from memory it shares with us (X11's shared memory),
 // the next paint first waits for it to have read the last one: a round trip to the server. Made
-// while nothing else is waiting, that wait costs the next step or jump nothing. Elsewhere an
-// empty paint costs next to nothing.
+// while nothing else is waiting, that wait costs the next step or jump nothing. It covers the
+// whole window, so that no part handed over since, such as the slider, is still waited for.
+// Elsewhere an empty paint costs next to nothing.
 void PreviewWindow::prepareNextPicture()
 {
     if (!isExposed())
         return;
-    m_backingStore.beginPaint(QRegion(pictureArea()));
+    m_backingStore.beginPaint(QRegion(QRect(QPoint(), size())));
     m_backingStore.endPaint();
 }
 

@@ -65,6 +65,9 @@ Seen untilPainted(PreviewPipe& preview, int frame, Clock::time_point start,
             seen->push_back(painted.frame);
         if (painted.frame < -1 || msSince(start) > 20000)
             return {};
+        // The stamp times the picture, so asking less often costs the figure nothing, while
+        // asking flat out would take turns with the work it waits for.
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
 }
 
