@@ -18,6 +18,8 @@ BuiltInPreview::BuiltInPreview(const Services& services, QPushButton* mount, QPu
     connect(play,  &QPushButton::clicked, this, &BuiltInPreview::play);
     connect(pause, &QPushButton::clicked, this, &BuiltInPreview::pause);
     // clang-format on
+    // The picture window went with the process: say why where it was.
+    m_client.setEndedWhileOpen([this] { m_client.showFailure(); });
 }
 
 void BuiltInPreview::mount()

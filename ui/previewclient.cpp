@@ -44,6 +44,8 @@ QString PreviewClient::defaultProgram()
 bool PreviewClient::open(const QString& path, int timeoutMs)
 {
     m_lastOpen = {path, WaitEnd::Answered, false, {}, {}};
+    m_scriptOpen = false;
+    ++m_opens;
     // Kept apart from lastError(), which every later call overwrites.
     const auto keepError = qScopeGuard([this] { m_lastOpen.error = m_lastError; });
     if (path.contains(QLatin1Char('\n')) || path.contains(QLatin1Char('\r'))) {
@@ -58,6 +60,7 @@ bool PreviewClient::open(const QString& path, int timeoutMs)
     case WaitEnd::Answered:
         m_lastError.clear(); // a call refused while this one waited has left its own
         m_lastOpen.opened = succeeded(answer);
+        m_scriptOpen = m_lastOpen.opened;
         return m_lastOpen.opened;
     case WaitEnd::Cancelled:
         m_lastError = QStringLiteral("the opening was cancelled");
@@ -137,6 +140,7 @@ void PreviewClient::pause()
 
 void PreviewClient::close()
 {
+    m_scriptOpen = false;
     if (m_process)
         request(preview::command::close);
 }
@@ -203,6 +207,7 @@ bool PreviewClient::ensureProcess()
     stopProcess();
     m_process = std::make_unique<QProcess>();
     m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QObject::connect(m_process.get(), &QProcess::finished, &m_context, [this] { processEnded(); });
     m_process->start(m_program, QStringList());
     if (m_process->waitForStarted(startTimeoutMs))
         return true;
@@ -261,10 +266,32 @@ PreviewClient::WaitEnd PreviewClient::waitForLineInLoop(int timeoutMs, QString* 
     return process->state() == QProcess::Running ? WaitEnd::TimedOut : WaitEnd::Ended;
 }
 
+// The process died by itself; when a script was open in it, the user is to hear of it. Told from
+// the event loop, not here: this may run inside any wait for the process, even a mount's.
+void PreviewClient::processEnded()
+{
+    if (m_stopping || !m_scriptOpen)
+        return;
+    m_scriptOpen = false;
+    // What showFailure() tells from now on: that the engine ended, and how.
+    m_lastOpen.opened = false;
+    m_lastOpen.end = WaitEnd::Ended;
+    m_lastOpen.processEnd = processEnd();
+    if (!m_endedWhileOpen)
+        return;
+    QTimer::singleShot(0, &m_context, [this, opens = m_opens] {
+        if (opens == m_opens && !m_openWait)
+            m_endedWhileOpen();
+    });
+}
+
 void PreviewClient::stopProcess()
 {
     if (!m_process)
         return;
+    m_scriptOpen = false; // whatever was open goes with the process
+    m_stopping = true;
+    const auto stopped = qScopeGuard([this] { m_stopping = false; });
     if (m_process->state() == QProcess::Running) {
         m_process->write(QByteArray(preview::command::close.latin1()) + '\n');
         m_process->closeWriteChannel();
@@ -280,6 +307,9 @@ void PreviewClient::killProcess()
 {
     if (!m_process)
         return;
+    m_scriptOpen = false; // whatever was open goes with the process
+    m_stopping = true;
+    const auto stopped = qScopeGuard([this] { m_stopping = false; });
     m_process->kill();
     m_process->waitForFinished(quitTimeoutMs);
     m_process.reset();

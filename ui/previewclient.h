@@ -2,7 +2,9 @@
 
 #include "preview/protocol.h"
 
+#include <QObject>
 #include <QString>
+#include <functional>
 #include <memory>
 
 class QEventLoop;
@@ -52,8 +54,13 @@ public:
 
     // Shows why the last open failed in the picture window: the engine's own message, or, when
     // the preview process died opening it, that the engine ended unexpectedly (in a fresh
-    // process). Nothing after an open that succeeded or was cancelled.
+    // process). Nothing after an open that succeeded or was cancelled, unless the process died
+    // later with the script open in it: then that it ended unexpectedly too.
     void showFailure();
+    // `handler` runs, from the event loop, once the preview process has died with a script open
+    // in it (a plug-in crashing while the clip plays, the process killed), unless an open has
+    // begun since. A death during open() is not one: open() returns false for it.
+    void setEndedWhileOpen(std::function<void()> handler) { m_endedWhileOpen = std::move(handler); }
 
     QString lastError() const { return m_lastError; }
     // The running preview process's id, 0 when there is none.
@@ -85,6 +92,7 @@ private:
     void killProcess();
     bool succeeded(const QString& answer);
     QString processEnd() const;
+    void processEnded();
 
     QString m_program;
     std::unique_ptr<QProcess> m_process;
@@ -92,6 +100,11 @@ private:
     OpenEnd m_lastOpen;
     QEventLoop* m_openWait = nullptr; // the loop open() waits in, while it does
     bool m_cancelled = false;
+    bool m_scriptOpen = false; // an open succeeded, and nothing has closed the script since
+    bool m_stopping = false;   // the process ends because we end it
+    quint64 m_opens = 0;       // open() calls so far
+    std::function<void()> m_endedWhileOpen;
+    QObject m_context; // the process's and the deferred calls' receiver, gone with this object
 };
 
 } // namespace morvane

@@ -378,13 +378,22 @@ void TestBuiltInPreview::previewGoneWhileIdleMountsAgainAtOnce_data()
     QTest::addColumn<bool>("play");
     QTest::addColumn<bool>("kill");
     QTest::addColumn<bool>("noticed"); // the window's event loop has seen the death
+    QTest::addColumn<QString>("told"); // what the picture window's place then shows
 
-    QTest::newRow("killed while paused") << "frames=500" << false << true << true;
-    QTest::newRow("killed while playing") << "frames=500" << true << true << true;
-    QTest::newRow("crashed while playing") << "frames=500\r\ncrash_at=10" << true << false << true;
+    QTest::newRow("killed while paused")
+        << "frames=500" << false << true << true << "预览引擎意外结束。（信号 9）";
+    QTest::newRow("killed while playing")
+        << "frames=500" << true << true << true << "预览引擎意外结束。（信号 9）";
+#if defined(Q_OS_WIN)
+    const QString aborted = QStringLiteral("预览引擎意外结束。（退出码 0x3）");
+#else
+    const QString aborted = QStringLiteral("预览引擎意外结束。（信号 6）");
+#endif
+    QTest::newRow("crashed while playing")
+        << "frames=500\r\ncrash_at=10" << true << false << true << aborted;
     // Mount clicked the moment after the death, before the event loop ran: the mount itself
     // must find the process gone, not send it the script.
-    QTest::newRow("killed, mount at once") << "frames=500" << false << true << false;
+    QTest::newRow("killed, mount at once") << "frames=500" << false << true << false << "";
 }
 
 // Between two clicks the preview process may die unseen (killed, or a plug-in crashing while
@@ -396,6 +405,7 @@ void TestBuiltInPreview::previewGoneWhileIdleMountsAgainAtOnce()
     QFETCH(bool, play);
     QFETCH(bool, kill);
     QFETCH(bool, noticed);
+    QFETCH(QString, told);
     mount(script);
     QVERIFY2(f->messages.isEmpty(), qPrintable(client().lastError()));
     const qint64 gone = client().processId();
@@ -410,8 +420,13 @@ void TestBuiltInPreview::previewGoneWhileIdleMountsAgainAtOnce()
 #endif
     }
     if (noticed) {
-        // The window's event loop runs between clicks, and meanwhile learns of the death.
-        QTRY_COMPARE(client().processId(), 0);
+        // The window's event loop runs between clicks, and meanwhile learns of the death: the
+        // picture window is gone with the process, and a window in its place says why.
+        QTRY_COMPARE(client().request(QStringLiteral("text")), told);
+        QCOMPARE(client().request(QStringLiteral("title")), QStringLiteral("预览用.AVS"));
+        QVERIFY(client().processId() != gone);
+        QVERIFY2(f->messages.isEmpty(), qPrintable(f->messages.value(0).text));
+        QVERIFY(button(controls::play)->isEnabled());
     } else {
 #if defined(Q_OS_LINUX)
         QVERIFY(deadWithoutTheLoop(gone));
