@@ -92,6 +92,7 @@ void Player::pause()
     m_timer.stop();
     m_audio->stop();
     m_mode = Mode::Paused;
+    showTitle();
 }
 
 bool Player::seek(int frame)
@@ -247,6 +248,7 @@ void Player::tick()
     if (m_frame >= last && (!sounding || clockFrame > last)) {
         m_mode = Mode::Stopped;
         m_audio->stop();
+        showTitle();
         return;
     }
     m_timer.start(static_cast<int>(msecsUntil(m_frame + 1)));
@@ -291,10 +293,19 @@ void Player::show(int frame, bool due)
         std::fprintf(stderr, "morvane-preview: frame %d: %s\n", frame, qPrintable(error));
     }
     // After the picture: a new title is two requests to the window system and two events back,
-    // which the picture need not wait for.
+    // which the picture need not wait for. They cost about as much as painting a small frame,
+    // so while playing the readout moves on a few times a second, as a clock's does; a pause or
+    // the end sets it to the frame shown.
+    if (!due || !m_titleShown.isValid() || m_titleShown.elapsed() >= playingTitleEveryMs)
+        showTitle();
+}
+
+void Player::showTitle()
+{
     const AVS_VideoInfo& info = m_script->info();
     m_window->setTitle(
-        positionTitle(m_name, frame, info.num_frames, info.fps_numerator, info.fps_denominator));
+        positionTitle(m_name, m_frame, info.num_frames, info.fps_numerator, info.fps_denominator));
+    m_titleShown.start();
 }
 
 } // namespace morvane::preview

@@ -8,6 +8,7 @@
 #include "preview/previewwindow.h"
 #include "preview/protocol.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
 #include <memory>
@@ -72,6 +73,7 @@ private:
     qint64 msecsUntil(int frame) const;
     void soundLost();
     void show(int frame, bool due);
+    void showTitle();
 
     AvsLibrary m_library;
     std::unique_ptr<AvsScript> m_script;
@@ -81,8 +83,10 @@ private:
     AvsFrame m_onScreen; // held while the window shows its pixels
     PlaybackClock m_clock;
     QTimer m_timer;
-    QTimer m_pendingTimer; // serves m_pendingFrame once the events waiting are handled
-    QString m_name;        // the script's file name, first in the window's title
+    QTimer m_pendingTimer;      // serves m_pendingFrame once the events waiting are handled
+    QElapsedTimer m_titleShown; // since the title last changed
+    static constexpr int playingTitleEveryMs = 200;
+    QString m_name; // the script's file name, first in the window's title
     Mode m_mode = Mode::None;
     int m_frame = -1;
     int m_pendingFrame = -1;

@@ -195,10 +195,13 @@ void PreviewWindow::render()
                       .count();
     m_knobPainted = knob;
     m_paintedNumber = m_number;
+    // Playing, the next frame's own paint waits as it always has: ahead of time, the wait would
+    // be one more wake-up a frame.
     if (m_dueUnpainted)
         ++m_duePicturesShown;
+    else
+        m_prepareTimer.start();
     m_dueUnpainted = false;
-    m_prepareTimer.start();
 }
 
 // Where the window system reads the picture from memory it shares with us (X11's shared memory),

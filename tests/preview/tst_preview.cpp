@@ -61,6 +61,7 @@ private slots:
     void paintedAtStampsTheHandOver();
     void heldKeyMovesOnWithoutQueueing_data();
     void heldKeyMovesOnWithoutQueueing();
+    void titleMovesWhilePlayingAndHoldsTheFrameWhenStopped();
 
 private:
     QString script(const QString& name, const QString& text);
@@ -1077,6 +1078,40 @@ void TestPreview::heldKeyMovesOnWithoutQueueing()
     QCOMPARE(at.frame, last);
     QVERIFY2(at.title.startsWith(QStringLiteral("held.avs - %1/2000 - ").arg(last)),
              qPrintable(at.title));
+}
+
+// Playing, the readout moves on as a clock's does, a few times a second; once playing stops, by a
+// pause or at the end, it names the frame on screen.
+void TestPreview::titleMovesWhilePlayingAndHoldsTheFrameWhenStopped()
+{
+    PreviewClient client(QStringLiteral(MORVANE_PREVIEW_PROGRAM));
+    QVERIFY2(
+        client.open(script(QStringLiteral("clock.avs"), QStringLiteral("frames=60\nfps=25/1\n"))),
+        qPrintable(client.lastError()));
+    QVERIFY(client.play());
+    QStringList titles;
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 1200 && client.mode() == Mode::Playing) {
+        const QString title = ask(client, preview::command::title);
+        if (titles.isEmpty() || titles.last() != title)
+            titles << title;
+        QTest::qWait(50);
+    }
+    QVERIFY2(titles.size() >= 3, qPrintable(titles.join(QLatin1String(" | "))));
+
+    QCOMPARE(ask(client, preview::command::pause), QStringLiteral("ok"));
+    const int paused = frameOnScreen(client);
+    QCOMPARE(position(client).title,
+             QStringLiteral("clock.avs - %1/60 - %2")
+                 .arg(paused)
+                 .arg(QStringLiteral("0:00:0%1.%2")
+                          .arg(paused * 40 / 1000)
+                          .arg(paused * 40 % 1000, 3, 10, QLatin1Char('0'))));
+
+    QVERIFY(client.play());
+    QTRY_COMPARE(client.mode(), Mode::Stopped);
+    QCOMPARE(position(client).title, QStringLiteral("clock.avs - 59/60 - 0:00:02.360"));
 }
 
 #include "tst_preview.moc"
