@@ -189,10 +189,15 @@ void PreviewWindow::render()
     if (sliderToo)
         paintSlider(device, knob);
     m_backingStore.endPaint();
-    m_backingStore.flush(area);
+    // The picture first, by itself: it is what was asked for, and the slider's strip after it
+    // costs little. Handed over as one region, a scrub's frame reached the screen later (four
+    // alternating runs at 640x480: 0.70-0.72 against 0.60-0.66 ms).
+    m_backingStore.flush(picture);
     m_paintedAt = std::chrono::duration_cast<std::chrono::microseconds>(
                       std::chrono::steady_clock::now().time_since_epoch())
                       .count();
+    if (sliderToo)
+        m_backingStore.flush(sliderArea());
     m_knobPainted = knob;
     m_paintedNumber = m_number;
     // Playing, the next frame's own paint waits as it always has: ahead of time, the wait would
