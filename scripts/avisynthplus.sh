@@ -14,49 +14,21 @@
 # libsoundtouch-dev); the mark records which were found, so that installing them rebuilds.
 #
 #   MORVANE_CACHE=DIR            cache root (~/.cache/morvane by default)
-#   MORVANE_THIRD_PARTY=DIR      folder holding the archive (else the nearest
-#                                shared/third_party in the repo's folder or above it)
-#   MORVANE_AVISYNTH_FORCE=1     rebuild even when the cache is complete
+# and those of scripts/avisynthcache.sh, which holds what this shares with the Windows build.
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 root="$(dirname "$here")"
-name=avisynthplus-1ffeb08
 home="${MORVANE_CACHE:-$HOME/.cache/morvane}/avisynthplus"
 prefix="$home/prefix"
 library="$prefix/lib/libavisynth.so"
-
-say() { echo "$*" >&2; }
+label="AviSynth+"
+# shellcheck source=scripts/avisynthcache.sh
+source "$here/avisynthcache.sh"
 
 has_devil() { [[ -f /usr/include/IL/il.h ]] && echo yes || echo no; }
 has_soundtouch() { pkg-config --exists soundtouch 2>/dev/null && echo yes || echo no; }
 mark="$name devil=$(has_devil) soundtouch=$(has_soundtouch)"
-
-complete() {
-    [[ -z "${MORVANE_AVISYNTH_FORCE:-}" && -f "$home/.complete" && -e "$library" &&
-        "$(cat "$home/.complete")" == "$mark" ]]
-}
-
-if complete; then
-    echo "$library"
-    exit 0
-fi
-
-find_archive() {
-    if [[ -n "${MORVANE_THIRD_PARTY:-}" ]]; then
-        echo "$MORVANE_THIRD_PARTY/$name.tar.xz"
-        return
-    fi
-    local dir="$root"
-    while [[ "$dir" != / ]]; do
-        if [[ -f "$dir/shared/third_party/$name.tar.xz" ]]; then
-            echo "$dir/shared/third_party/$name.tar.xz"
-            return
-        fi
-        dir="$(dirname "$dir")"
-    done
-    echo "$root/../shared/third_party/$name.tar.xz"
-}
 
 # Called as a condition, where errexit is off: each step says whether it failed.
 build() {
@@ -84,37 +56,10 @@ check() {
     gcc -o "$dir/check" "$here/avisynthcheck.c" -I"$prefix/include/avisynth" -ldl &&
         env -u LD_LIBRARY_PATH HOME="$dir/home" "$dir/check" "$library" || status=$?
     rm -rf "$dir"
+    if ((status != 0)); then
+        say "AviSynth+ was built but does not autoload its plug-ins from $prefix/lib/avisynth"
+    fi
     return "$status"
 }
 
-archive="$(find_archive)"
-if [[ ! -f "$archive" ]]; then
-    say "AviSynth+ source archive not found: $archive (set MORVANE_THIRD_PARTY)"
-    exit 1
-fi
-
-mkdir -p "$home"
-exec 9>"$home/.lock"
-flock 9
-# Another run may have finished the build while this one waited for the lock.
-if complete; then
-    echo "$library"
-    exit 0
-fi
-
-say "Building AviSynth+ ($name) into $prefix: a few minutes, once"
-started=$(date +%s)
-if ! build "$archive" >"$home/build.log" 2>&1; then
-    tail -n 40 "$home/build.log" >&2
-    say "AviSynth+ build failed; the whole log is $home/build.log"
-    exit 1
-fi
-if ! check; then
-    say "AviSynth+ was built but does not autoload its plug-ins from $prefix/lib/avisynth"
-    exit 1
-fi
-# Only the install is needed from now on.
-rm -rf "$home/src" "$home/build"
-echo "$mark" >"$home/.complete"
-say "AviSynth+ built in $(($(date +%s) - started)) s"
-echo "$library"
+build_once

@@ -10,47 +10,19 @@
 # only. The source builds as it is with these compilers; nothing is patched.
 #
 #   MORVANE_CACHE=DIR            cache root (~/.cache/morvane by default)
-#   MORVANE_THIRD_PARTY=DIR      folder holding the archive (else the nearest
-#                                shared/third_party in the repo's folder or above it)
-#   MORVANE_AVISYNTH_FORCE=1     rebuild even when the cache is complete
+# and those of scripts/avisynthcache.sh, which holds what this shares with the Linux build.
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 root="$(dirname "$here")"
-name=avisynthplus-1ffeb08
 home="${MORVANE_CACHE:-$HOME/.cache/morvane}/avisynthplus-mingw"
 prefix="$home/prefix"
 library="$prefix/bin/AviSynth.dll"
+label="AviSynth.dll"
 triplet=x86_64-w64-mingw32
+# shellcheck source=scripts/avisynthcache.sh
+source "$root/scripts/avisynthcache.sh"
 mark="$name mingw-posix plugins=off"
-
-say() { echo "$*" >&2; }
-
-complete() {
-    [[ -z "${MORVANE_AVISYNTH_FORCE:-}" && -f "$home/.complete" && -e "$library" &&
-        "$(cat "$home/.complete")" == "$mark" ]]
-}
-
-if complete; then
-    echo "$library"
-    exit 0
-fi
-
-find_archive() {
-    if [[ -n "${MORVANE_THIRD_PARTY:-}" ]]; then
-        echo "$MORVANE_THIRD_PARTY/$name.tar.xz"
-        return
-    fi
-    local dir="$root"
-    while [[ "$dir" != / ]]; do
-        if [[ -f "$dir/shared/third_party/$name.tar.xz" ]]; then
-            echo "$dir/shared/third_party/$name.tar.xz"
-            return
-        fi
-        dir="$(dirname "$dir")"
-    done
-    echo "$root/../shared/third_party/$name.tar.xz"
-}
 
 # Called as a condition, where errexit is off: each step says whether it failed.
 build() {
@@ -74,7 +46,10 @@ build() {
 # DLLs and the mingw runtime the program folder carries (a lib*.dll would be another build's).
 check() {
     local dump
-    dump="$("$triplet-objdump" -p "$library")" || return 1
+    if ! dump="$("$triplet-objdump" -p "$library")"; then
+        say "$triplet-objdump cannot read $library"
+        return 1
+    fi
     if ! grep -q '\bavs_create_script_environment\b' <<<"$dump"; then
         say "$library does not export avs_create_script_environment"
         return 1
@@ -88,34 +63,4 @@ check() {
     fi
 }
 
-archive="$(find_archive)"
-if [[ ! -f "$archive" ]]; then
-    say "AviSynth+ source archive not found: $archive (set MORVANE_THIRD_PARTY)"
-    exit 1
-fi
-
-mkdir -p "$home"
-exec 9>"$home/.lock"
-flock 9
-# Another run may have finished the build while this one waited for the lock.
-if complete; then
-    echo "$library"
-    exit 0
-fi
-
-say "Building AviSynth.dll ($name, mingw-w64) into $prefix: a few minutes, once"
-started=$(date +%s)
-if ! build "$archive" >"$home/build.log" 2>&1; then
-    tail -n 40 "$home/build.log" >&2
-    say "AviSynth.dll build failed; the whole log is $home/build.log"
-    exit 1
-fi
-if ! check; then
-    say "AviSynth.dll was built but cannot serve the preview"
-    exit 1
-fi
-# Only the install is needed from now on.
-rm -rf "$home/src" "$home/build"
-echo "$mark" >"$home/.complete"
-say "AviSynth.dll built in $(($(date +%s) - started)) s"
-echo "$library"
+build_once

@@ -96,6 +96,21 @@ struct Yardsticks
     std::unique_ptr<BarePainter> painter;
 };
 
+// Times `frame` with both yardsticks, each after a pause; false when the engine gives no frame.
+bool timeYardsticks(Yardsticks& bare, int frame, std::vector<double>* memory,
+                    std::vector<double>* painter)
+{
+    settle();
+    const double one = bare.memory.time(frame);
+    settle();
+    const double painted = bare.painted.timePainted(frame, *bare.painter);
+    if (one < 0 || painted < 0)
+        return false;
+    memory->push_back(one);
+    painter->push_back(painted);
+    return true;
+}
+
 bool measureSteps(PreviewPipe& preview, Yardsticks& bare, int count, Steps* steps)
 {
     // Turn about, each after a pause, so that the machine's mood weighs on both alike and
@@ -115,16 +130,8 @@ bool measureSteps(PreviewPipe& preview, Yardsticks& bare, int count, Steps* step
             return false;
         steps->painted.push_back(ms.stamped);
         steps->polled.push_back(ms.polled);
-        settle();
-        const double one = bare.memory.time(frame);
-        if (one < 0)
+        if (!timeYardsticks(bare, frame, &steps->bare, &steps->painter))
             return false;
-        steps->bare.push_back(one);
-        settle();
-        const double painted = bare.painted.timePainted(frame, *bare.painter);
-        if (painted < 0)
-            return false;
-        steps->painter.push_back(painted);
     }
     return true;
 }
@@ -173,19 +180,11 @@ bool measureScrubs(PreviewPipe& preview, Yardsticks& bare, int count, Scrubs* sc
         scrubs->painted.push_back(ms.stamped);
         scrubs->between +=
             std::any_of(seen.begin(), seen.end(), [before](int frame) { return frame != before; });
-        settle();
-        const double one = bare.memory.time(target);
-        if (one < 0)
+        if (!timeYardsticks(bare, target, &scrubs->bare, &scrubs->painter))
             return false;
-        scrubs->bare.push_back(one);
-        settle();
-        const double painted = bare.painted.timePainted(target, *bare.painter);
-        if (painted < 0)
-            return false;
-        scrubs->painter.push_back(painted);
         // Long enough for several frames of the slowest script to have come, had any been queued.
         const Clock::time_point watch = Clock::now();
-        const double watchMs = std::max(300.0, 4 * one);
+        const double watchMs = std::max(300.0, 4 * scrubs->bare.back());
         while (msSince(watch) < watchMs)
             scrubs->stale += preview.painted() != target;
     }
