@@ -6,7 +6,9 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QMouseEvent>
 #include <cstdio>
+#include <optional>
 
 #if defined(Q_OS_WIN)
 #include <fcntl.h>
@@ -68,6 +70,23 @@ void CommandServer::handle(const QStringList& lines)
 
 namespace {
 
+// "X Y" as two whole numbers, and nothing more.
+std::optional<QPoint> point(const QStringList& parts)
+{
+    bool xOk = false;
+    bool yOk = false;
+    const int x = parts.value(0).toInt(&xOk);
+    const int y = parts.value(1).toInt(&yOk);
+    if (parts.size() != 2 || !xOk || !yOk)
+        return std::nullopt;
+    return QPoint(x, y);
+}
+
+QString colourName(QRgb rgb)
+{
+    return QStringLiteral("#%1").arg(rgb & 0xffffffu, 6, 16, QLatin1Char('0'));
+}
+
 QString outcome(bool ok, const QString& error)
 {
     if (ok)
@@ -115,6 +134,10 @@ QString CommandServer::answer(const QString& command, const QString& argument)
         return key(argument, 1);
     if (command == command::hold)
         return hold(argument);
+    if (command == command::mouse)
+        return mouse(argument);
+    if (command == command::windowPixel)
+        return windowPixel(argument);
     if (command == command::title)
         return m_player.window() ? m_player.window()->title() : QString(reply::none);
     if (command == command::painted) {
@@ -136,16 +159,11 @@ QString CommandServer::answer(const QString& command, const QString& argument)
 
 QString CommandServer::pixel(const QString& argument) const
 {
-    const QStringList parts = argument.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    bool xOk = false;
-    bool yOk = false;
-    const int x = parts.value(0).toInt(&xOk);
-    const int y = parts.value(1).toInt(&yOk);
-    const std::optional<QRgb> rgb =
-        parts.size() == 2 && xOk && yOk ? m_player.pixel(x, y) : std::nullopt;
+    const std::optional<QPoint> at = point(argument.split(QLatin1Char(' '), Qt::SkipEmptyParts));
+    const std::optional<QRgb> rgb = at ? m_player.pixel(at->x(), at->y()) : std::nullopt;
     if (!rgb)
         return outcome(false, QStringLiteral("no such point on screen"));
-    return QStringLiteral("#%1").arg(*rgb & 0xffffffu, 6, 16, QLatin1Char('0'));
+    return colourName(*rgb);
 }
 
 QString CommandServer::move(const QString& command, const QString& argument)
@@ -205,6 +223,40 @@ QString CommandServer::hold(const QString& argument)
     if (!ok || presses < 1 || presses > 1000)
         return outcome(false, QStringLiteral("no count of presses (1 to 1000): ") + argument);
     return key(argument.left(space), presses);
+}
+
+QString CommandServer::mouse(const QString& argument)
+{
+    const QStringList parts = argument.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const QString kind = parts.value(0);
+    const std::optional<QPoint> at = point(parts.mid(1));
+    const QEvent::Type type = kind == QLatin1String("press")     ? QEvent::MouseButtonPress
+                              : kind == QLatin1String("move")    ? QEvent::MouseMove
+                              : kind == QLatin1String("release") ? QEvent::MouseButtonRelease
+                                                                 : QEvent::None;
+    if (type == QEvent::None || !at)
+        return outcome(false, QStringLiteral("not press, move or release at X Y: ") + argument);
+    PreviewWindow* window = m_player.pictureWindow();
+    if (!window)
+        return outcome(false, QStringLiteral("nothing is open"));
+    // Through the window's own event handling, as the window system delivers the mouse.
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    const Qt::MouseButtons held =
+        type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(Qt::LeftButton);
+    QMouseEvent event(type, QPointF(*at), QPointF(window->mapToGlobal(*at)), button, held,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &event);
+    return reply::ok;
+}
+
+QString CommandServer::windowPixel(const QString& argument) const
+{
+    const std::optional<QPoint> at = point(argument.split(QLatin1Char(' '), Qt::SkipEmptyParts));
+    PreviewWindow* window = m_player.pictureWindow();
+    const std::optional<QRgb> rgb = at && window ? window->shownPixel(*at) : std::nullopt;
+    if (!rgb)
+        return outcome(false, QStringLiteral("no such point in the window"));
+    return colourName(*rgb);
 }
 
 QString CommandServer::audio() const

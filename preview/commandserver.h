@@ -34,6 +34,8 @@ private:
     QString showError(const QString& argument);
     QString key(const QString& argument, int presses);
     QString hold(const QString& argument);
+    QString mouse(const QString& argument);
+    QString windowPixel(const QString& argument) const;
     QString audio() const;
     QString window() const;
     void write(const QByteArray& bytes);

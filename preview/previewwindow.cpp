@@ -64,6 +64,19 @@ void PreviewWindow::slideTo(int frame)
     emit slid(m_slidTo);
 }
 
+std::optional<QRgb> PreviewWindow::shownPixel(QPoint at)
+{
+    // The backing store keeps what was last painted between paints too.
+    QPaintDevice* device = m_backingStore.paintDevice();
+    if (m_paintedNumber < 0 || !device || device->devType() != QInternal::Image ||
+        !QRect(QPoint(), size()).contains(at))
+        return std::nullopt;
+    const auto* image = static_cast<const QImage*>(device);
+    if (!image->valid(at))
+        return std::nullopt;
+    return image->pixel(at);
+}
+
 bool PreviewWindow::event(QEvent* event)
 {
     if (event->type() == QEvent::UpdateRequest)
@@ -179,25 +192,29 @@ void PreviewWindow::render()
     // The slider is painted only when its knob moves: most frames move it by less than a pixel.
     const bool sliderToo = knob != m_knobPainted;
     m_prepareTimer.stop();
-    QRegion area(picture);
-    if (sliderToo)
-        area += sliderArea();
-    m_backingStore.beginPaint(area);
-    QPaintDevice* device = m_backingStore.paintDevice();
-    if (!picture.isEmpty() && !paintDirectly(device))
-        paintScaled(device);
-    if (sliderToo)
-        paintSlider(device, knob);
-    m_backingStore.endPaint();
-    // The picture first, by itself: it is what was asked for, and the slider's strip after it
-    // costs little. Handed over as one region, a scrub's frame reached the screen later (four
-    // alternating runs at 640x480: 0.70-0.72 against 0.60-0.66 ms).
-    m_backingStore.flush(picture);
+    // The picture is painted and handed over by itself, the slider's strip after it: the picture
+    // is what was asked for. Painted together, the strip's drawing came first, and handed over
+    // as one region, a scrub's frame reached the window system later (alternating runs at
+    // 640x480: 0.70-0.72 ms as one region, 0.60-0.66 handed over apart, 0.56-0.61 painted apart
+    // too). The strip's paint does not wait for the server to have read the picture: the two do
+    // not overlap.
+    if (!picture.isEmpty()) {
+        m_backingStore.beginPaint(picture);
+        QPaintDevice* device = m_backingStore.paintDevice();
+        if (!paintDirectly(device))
+            paintScaled(device);
+        m_backingStore.endPaint();
+        m_backingStore.flush(picture);
+    }
     m_paintedAt = std::chrono::duration_cast<std::chrono::microseconds>(
                       std::chrono::steady_clock::now().time_since_epoch())
                       .count();
-    if (sliderToo)
+    if (sliderToo) {
+        m_backingStore.beginPaint(sliderArea());
+        paintSlider(m_backingStore.paintDevice(), knob);
+        m_backingStore.endPaint();
         m_backingStore.flush(sliderArea());
+    }
     m_knobPainted = knob;
     m_paintedNumber = m_number;
     // Playing, the next frame's own paint waits as it always has: ahead of time, the wait would

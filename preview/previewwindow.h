@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QTimer>
 #include <QWindow>
+#include <optional>
 
 namespace morvane::preview {
 
@@ -37,6 +38,9 @@ public:
     qint64 paintedAtMicros() const { return m_paintedAt; }
     // The slider moved to `frame` as a drag moves it.
     void slideTo(int frame);
+    // That point of the window as last painted, the slider's strip included; none outside it or
+    // before the first paint.
+    std::optional<QRgb> shownPixel(QPoint at);
 
     static constexpr int sliderHeight = 20;
 

@@ -26,6 +26,11 @@
 //                 while the preview was busy: the repeats all arrive at once (N from 1 to 1000)
 //   slide N    -> ok | error MESSAGE: the position slider dragged to frame N; like a drag, it
 //                 only asks for the frame, which is shown once the commands waiting are handled
+//   mouse press|move|release X Y -> ok | error MESSAGE: the picture window gets that event of
+//                 the left button at its point (X, Y), as from the mouse; a move goes with the
+//                 button held
+//   windowpixel X Y -> #rrggbb of that point of the window as last painted, the slider's strip
+//                 included | error MESSAGE
 //   title      -> the title of the window on screen | none
 //   painted    -> the number of the frame last painted into the picture window, -1 for none yet
 //   paintedat  -> N MICROS: that frame and when its picture was handed to the window system, in
@@ -56,6 +61,8 @@ inline constexpr QLatin1String showError{"showerror"};
 inline constexpr QLatin1String key{"key"};
 inline constexpr QLatin1String hold{"hold"};
 inline constexpr QLatin1String slide{"slide"};
+inline constexpr QLatin1String mouse{"mouse"};
+inline constexpr QLatin1String windowPixel{"windowpixel"};
 inline constexpr QLatin1String title{"title"};
 inline constexpr QLatin1String painted{"painted"};
 inline constexpr QLatin1String paintedAt{"paintedat"};
