@@ -24,6 +24,10 @@ public:
     // the window system.
     QImage* begin();
     void hand();
+    // Waits until the X server has carried out everything asked of it so far, the last picture's
+    // hand-over included: one round trip on the window's own connection, which the server answers
+    // in order. False where the window system is not X11.
+    bool waitUntilServerDone();
 
 private:
     QBackingStore m_store;

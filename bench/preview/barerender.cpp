@@ -45,13 +45,13 @@ double BareRender::time(int n)
     return timeInto(n, nullptr);
 }
 
-double BareRender::timePainted(int n, BarePainter& window)
+double BareRender::timePainted(int n, BarePainter& window, double* shown)
 {
     window.prepare();
-    return timeInto(n, &window);
+    return timeInto(n, &window, shown);
 }
 
-double BareRender::timeInto(int n, BarePainter* window)
+double BareRender::timeInto(int n, BarePainter* window, double* shown)
 {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point start = Clock::now();
@@ -70,6 +70,11 @@ double BareRender::timeInto(int n, BarePainter* window)
     if (window)
         window->hand();
     const Clock::time_point end = Clock::now();
+    if (shown) {
+        const bool known = window && window->waitUntilServerDone();
+        *shown =
+            known ? std::chrono::duration<double, std::milli>(Clock::now() - start).count() : -1;
+    }
     m_held = std::move(frame);
     return std::chrono::duration<double, std::milli>(end - start).count();
 }

@@ -20,11 +20,13 @@ public:
     const AVS_VideoInfo& info() const { return m_script->info(); }
     // Milliseconds to fetch and convert frame n; negative when the engine gives no frame.
     double time(int n);
-    // The same, converting into `window` and handing the picture to the window system.
-    double timePainted(int n, BarePainter& window);
+    // The same, converting into `window` and handing the picture to the window system. When
+    // `shown` is given, it gets the milliseconds until the server had also taken the picture in
+    // (negative where that cannot be known).
+    double timePainted(int n, BarePainter& window, double* shown = nullptr);
 
 private:
-    double timeInto(int n, BarePainter* window);
+    double timeInto(int n, BarePainter* window, double* shown = nullptr);
 
     preview::AvsLibrary m_library;
     std::unique_ptr<preview::AvsScript> m_script;

@@ -17,5 +17,7 @@ run_outer() {
     fi
     echo "build: $(grep -m1 '^CMAKE_BUILD_TYPE' "$build/CMakeCache.txt" | cut -d= -f2)," \
         "${about:-$seconds s of playing, after $warmup s}"
-    xvfb-run -a -s "-screen 0 2560x1600x24" "$0" --inner
+    # Wide enough for two 1920x1080 windows side by side: the step benchmark's bare painter sits
+    # beside the preview rather than under it.
+    xvfb-run -a -s "-screen 0 3840x2160x24" "$0" --inner
 }

@@ -15,10 +15,11 @@
 #           (goal at most 1.2);
 #   painter the same, converted into a window of nothing else and handed to the window system
 #           (not a goal's yardstick: what painting through X costs here); x pntr: step / painter;
-#   scrub   from a burst of 40 `slide` moves written at once until the last one's picture was
-#           handed over, by its stamp;
+#   shown   the same, until the X server had taken the picture in (a round trip after it);
+#   scrub   from a burst of 40 `slide` moves written at once, right after a question as a step's
+#           key is, until the last one's picture was handed over, by its stamp;
 #   bare    fetching and converting that frame; x bare: scrub / bare (goal at most 1.5);
-#   painter, x pntr  as for steps;
+#   painter, x pntr, shown  as for steps;
 #   stale   `painted` answers naming another frame in the 0.3 s (or four frame times) after the
 #           last was painted, over all bursts (goal none);
 #   other   bursts in which a frame asked for before the last was painted first.
@@ -60,9 +61,9 @@ run() {
         "$MORVANE_BENCH_STEPS" "$MORVANE_BENCH_BURSTS"
 }
 
-printf '%-24s %5s | %7s %7s %7s %7s %6s %7s %6s | %7s %7s %6s %7s %6s %5s %5s\n' clip ping \
-    "step" "polled" "its ok" "bare" "x bare" "painter" "x pntr" "scrub" "bare" "x bare" "painter" \
-    "x pntr" stale "other"
+printf '%-24s %5s | %7s %7s %7s %7s %6s %7s %6s %7s | %7s %7s %6s %7s %6s %7s %5s %5s\n' clip \
+    ping "step" "polled" "its ok" "bare" "x bare" "painter" "x pntr" "shown" "scrub" "bare" \
+    "x bare" "painter" "x pntr" "shown" stale "other"
 for size in "640 480" "1920 1080"; do
     read -r width height <<<"$size"
     for delay in 0 20; do

@@ -84,7 +84,8 @@ struct Steps
     std::vector<double> answered; // key sent until its `ok`: the step's work before painting
     std::vector<double> bare;
     std::vector<double> painter;
-    std::vector<double> ping; // a command that does nothing: what the protocol itself costs
+    std::vector<double> shown; // the bare painter until the server had taken the picture in
+    std::vector<double> ping;  // a command that does nothing: what the protocol itself costs
 };
 
 // The yardsticks, each with a script of its own, so that neither finds a frame in the
@@ -98,16 +99,18 @@ struct Yardsticks
 
 // Times `frame` with both yardsticks, each after a pause; false when the engine gives no frame.
 bool timeYardsticks(Yardsticks& bare, int frame, std::vector<double>* memory,
-                    std::vector<double>* painter)
+                    std::vector<double>* painter, std::vector<double>* shown)
 {
     settle();
     const double one = bare.memory.time(frame);
     settle();
-    const double painted = bare.painted.timePainted(frame, *bare.painter);
+    double done = -1;
+    const double painted = bare.painted.timePainted(frame, *bare.painter, &done);
     if (one < 0 || painted < 0)
         return false;
     memory->push_back(one);
     painter->push_back(painted);
+    shown->push_back(done);
     return true;
 }
 
@@ -130,7 +133,7 @@ bool measureSteps(PreviewPipe& preview, Yardsticks& bare, int count, Steps* step
             return false;
         steps->painted.push_back(ms.stamped);
         steps->polled.push_back(ms.polled);
-        if (!timeYardsticks(bare, frame, &steps->bare, &steps->painter))
+        if (!timeYardsticks(bare, frame, &steps->bare, &steps->painter, &steps->shown))
             return false;
     }
     return true;
@@ -141,6 +144,7 @@ struct Scrubs
     std::vector<double> painted; // burst written until its last frame was handed over (stamp)
     std::vector<double> bare;
     std::vector<double> painter;
+    std::vector<double> shown;
     int stale = 0;   // frames painted after the last one
     int between = 0; // bursts in which a frame asked for before the last was painted
 };
@@ -165,8 +169,10 @@ bool measureScrubs(PreviewPipe& preview, Yardsticks& bare, int count, Scrubs* sc
         const int target = from + i * stride + moves * 11;
         if (target >= frames)
             break;
-        const int before = preview.painted();
         settle();
+        // Asked just before, as a step's `frame` is: the moves of a burst are those that pile up
+        // while the preview is at work, so they find it awake, not just woken from the pause.
+        const int before = preview.painted();
         const Clock::time_point start = Clock::now();
         preview.send(burst(target, moves));
         for (int m = 0; m < moves; ++m) {
@@ -180,7 +186,7 @@ bool measureScrubs(PreviewPipe& preview, Yardsticks& bare, int count, Scrubs* sc
         scrubs->painted.push_back(ms.stamped);
         scrubs->between +=
             std::any_of(seen.begin(), seen.end(), [before](int frame) { return frame != before; });
-        if (!timeYardsticks(bare, target, &scrubs->bare, &scrubs->painter))
+        if (!timeYardsticks(bare, target, &scrubs->bare, &scrubs->painter, &scrubs->shown))
             return false;
         // Long enough for several frames of the slowest script to have come, had any been queued.
         const Clock::time_point watch = Clock::now();
@@ -246,11 +252,11 @@ int main(int argc, char* argv[])
     const double scrubBare = median(scrubs.bare);
     const double stepPainter = median(steps.painter);
     const double scrubPainter = median(scrubs.painter);
-    std::printf("%-24s %5.2f | %7.2f %7.2f %7.2f %7.2f %6.2f %7.2f %6.2f | %7.2f %7.2f %6.2f "
-                "%7.2f %6.2f %5d %5d\n",
+    std::printf("%-24s %5.2f | %7.2f %7.2f %7.2f %7.2f %6.2f %7.2f %6.2f %7.2f | %7.2f %7.2f "
+                "%6.2f %7.2f %6.2f %7.2f %5d %5d\n",
                 argv[3], median(steps.ping), step, median(steps.polled), median(steps.answered),
-                stepBare, step / stepBare, stepPainter, step / stepPainter, scrub, scrubBare,
-                scrub / scrubBare, scrubPainter, scrub / scrubPainter, scrubs.stale,
-                scrubs.between);
+                stepBare, step / stepBare, stepPainter, step / stepPainter, median(steps.shown),
+                scrub, scrubBare, scrub / scrubBare, scrubPainter, scrub / scrubPainter,
+                median(scrubs.shown), scrubs.stale, scrubs.between);
     return 0;
 }
