@@ -138,6 +138,13 @@ QString CommandServer::answer(const QString& command, const QString& argument)
         return mouse(argument);
     if (command == command::windowPixel)
         return windowPixel(argument);
+    if (command == command::windowSize) {
+        const PreviewWindow* window = m_player.pictureWindow();
+        return window ? QStringLiteral("%1 %2").arg(window->width()).arg(window->height())
+                      : QString(reply::none);
+    }
+    if (command == command::resize)
+        return resize(argument);
     if (command == command::title)
         return m_player.window() ? m_player.window()->title() : QString(reply::none);
     if (command == command::painted) {
@@ -257,6 +264,18 @@ QString CommandServer::windowPixel(const QString& argument) const
     if (!rgb)
         return outcome(false, QStringLiteral("no such point in the window"));
     return colourName(*rgb);
+}
+
+QString CommandServer::resize(const QString& argument)
+{
+    const std::optional<QPoint> size = point(argument.split(QLatin1Char(' '), Qt::SkipEmptyParts));
+    if (!size || size->x() <= 0 || size->y() <= 0)
+        return outcome(false, QStringLiteral("no size W H: ") + argument);
+    PreviewWindow* window = m_player.pictureWindow();
+    if (!window)
+        return outcome(false, QStringLiteral("nothing is open"));
+    window->resize(size->x(), size->y());
+    return reply::ok;
 }
 
 QString CommandServer::audio() const

@@ -36,6 +36,7 @@ private:
     QString hold(const QString& argument);
     QString mouse(const QString& argument);
     QString windowPixel(const QString& argument) const;
+    QString resize(const QString& argument);
     QString audio() const;
     QString window() const;
     void write(const QByteArray& bytes);

@@ -31,6 +31,8 @@
 //                 button held
 //   windowpixel X Y -> #rrggbb of that point of the window as last painted, the slider's strip
 //                 included | error MESSAGE
+//   windowsize -> W H: the picture window's inside, picture and slider | none
+//   resize W H -> ok | error MESSAGE: the picture window resized to that inside, as by its frame
 //   title      -> the title of the window on screen | none
 //   painted    -> the number of the frame last painted into the picture window, -1 for none yet
 //   paintedat  -> N MICROS: that frame and when its picture was handed to the window system, in
@@ -63,6 +65,8 @@ inline constexpr QLatin1String hold{"hold"};
 inline constexpr QLatin1String slide{"slide"};
 inline constexpr QLatin1String mouse{"mouse"};
 inline constexpr QLatin1String windowPixel{"windowpixel"};
+inline constexpr QLatin1String windowSize{"windowsize"};
+inline constexpr QLatin1String resize{"resize"};
 inline constexpr QLatin1String title{"title"};
 inline constexpr QLatin1String painted{"painted"};
 inline constexpr QLatin1String paintedAt{"paintedat"};

@@ -56,6 +56,9 @@ private slots:
     void scrubbingShowsOnlyTheLastFrameAskedFor();
     void sliderFollowsTheMouse_data();
     void sliderFollowsTheMouse();
+    void windowOpensAtThePicturesSizeIfItFits();
+    void resizedWindowKeepsThePicturesShape_data();
+    void resizedWindowKeepsThePicturesShape();
     void movePaintsBeforeTheNextCommand_data();
     void movePaintsBeforeTheNextCommand();
     void failureShownInThePictureWindow_data();
@@ -938,6 +941,67 @@ void TestPreview::sliderFollowsTheMouse()
         QCOMPARE(shown(knob - 10, 56), QStringLiteral("#3a8ee6")); // played
     if (frame <= 190)
         QCOMPARE(shown(knob + 10, 56), QStringLiteral("#606060")); // still to come
+}
+
+void TestPreview::windowOpensAtThePicturesSizeIfItFits()
+{
+    PreviewClient client(QStringLiteral(MORVANE_PREVIEW_PROGRAM));
+    QVERIFY2(client.open(script(QStringLiteral("small.avs"), QStringLiteral("frames=10\n"))),
+             qPrintable(client.lastError()));
+    QTRY_COMPARE(ask(client, preview::command::windowSize), QStringLiteral("64 68"));
+
+    // Larger than any screen: smaller, its shape kept, the slider under it as ever.
+    QVERIFY2(client.open(script(QStringLiteral("large.avs"),
+                                QStringLiteral("frames=10\nwidth=4000\nheight=2000\n"))),
+             qPrintable(client.lastError()));
+    const QStringList size = ask(client, preview::command::windowSize).split(QLatin1Char(' '));
+    QCOMPARE(size.size(), 2);
+    const int width = size[0].toInt();
+    const int picture = size[1].toInt() - 20;
+    QVERIFY2(width > 0 && width < 4000 && std::abs(width - 2 * picture) <= 2,
+             qPrintable(size.join(QLatin1Char('x'))));
+}
+
+void TestPreview::resizedWindowKeepsThePicturesShape_data()
+{
+    QTest::addColumn<QSize>("size"); // the window's inside, a 20-pixel slider under the picture
+    QTest::addColumn<QList<QPoint>>("points");
+    QTest::addColumn<QStringList>("colours");
+
+    // The clip is 64x48, its pixel (x, y) R = y and G = x; at these sizes the picture is four
+    // times its own, 256x192, so window point p shows pixel p / 4 of the picture's area.
+    QTest::newRow("four times as large") << QSize(256, 212) << QList<QPoint>{{100, 100}, {255, 191}}
+                                         << QStringList{"#191900", "#2f3f00"};
+    QTest::newRow("wider: bars at the sides")
+        << QSize(400, 212) << QList<QPoint>{{50, 100}, {172, 100}, {350, 100}}
+        << QStringList{"#000000", "#191900", "#000000"};
+    QTest::newRow("taller: bars above and below")
+        << QSize(256, 420) << QList<QPoint>{{100, 50}, {100, 204}, {100, 350}}
+        << QStringList{"#000000", "#191900", "#000000"};
+}
+
+// Resized, the picture fills as much of the window as its shape allows, centred, with black
+// beside it; the slider is drawn anew across the new width.
+void TestPreview::resizedWindowKeepsThePicturesShape()
+{
+    QFETCH(QSize, size);
+    QFETCH(QList<QPoint>, points);
+    QFETCH(QStringList, colours);
+    PreviewClient client(QStringLiteral(MORVANE_PREVIEW_PROGRAM));
+    QVERIFY2(client.open(script(QStringLiteral("shape.avs"), QStringLiteral("frames=10\n"))),
+             qPrintable(client.lastError()));
+    const QString wanted = QStringLiteral("%1 %2").arg(size.width()).arg(size.height());
+    QCOMPARE(ask(client, preview::command::resize, wanted), QStringLiteral("ok"));
+    QTRY_COMPARE(ask(client, preview::command::windowSize), wanted);
+    const auto shown = [&client](QPoint at) {
+        return ask(client, preview::command::windowPixel,
+                   QStringLiteral("%1 %2").arg(at.x()).arg(at.y()));
+    };
+    for (qsizetype i = 0; i < points.size(); ++i)
+        QTRY_COMPARE(shown(points[i]), colours[i]);
+    // Still at the first frame: the knob where it was, the track drawn out to the new width.
+    QCOMPARE(shown(QPoint(8, size.height() - 10)), QStringLiteral("#e0e0e0"));
+    QCOMPARE(shown(QPoint(size.width() - 20, size.height() - 11)), QStringLiteral("#606060"));
 }
 
 void TestPreview::movePaintsBeforeTheNextCommand_data()
