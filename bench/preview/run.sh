@@ -8,8 +8,11 @@
 #   - the X server's CPU time per frame meanwhile, for each of the two: it takes each frame to the
 #     screen, so work moved from a program to the server shows there.
 # All are measured the same way, from the scheduler's counts in /proc, after 2 s of warming up.
-# Usage: bench/preview/run.sh   (builds the preview and the stand-in in build/, as ./run.sh does,
-# or in MORVANE_BUILD_DIR; an optimised build type is wanted, RelWithDebInfo is the default)
+# Usage: bench/preview/run.sh [PAIRS]   (builds the preview and the stand-in in build/, as
+# ./run.sh does, or in MORVANE_BUILD_DIR; an optimised build type is wanted, RelWithDebInfo is
+# the default). PAIRS (default 1) repeats the two measures of each size, preview first and bare
+# first in turn, and ends with the median of the ratios: on a shared machine one pair's halves,
+# 20 s apart, can meet different loads.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 build="${MORVANE_BUILD_DIR:-$root/build}"
@@ -23,6 +26,8 @@ prepare() {
 }
 
 if [[ "${1:-}" != "--inner" ]]; then
+    export MORVANE_BENCH_PAIRS="${1:-1}"
+    [[ $MORVANE_BENCH_PAIRS =~ ^[1-9][0-9]*$ ]] || { echo "usage: $0 [PAIRS]" >&2; exit 2; }
     source "$root/bench/preview/outer.sh"
     run_outer
     exit
@@ -81,13 +86,30 @@ measure_bare() {
 
 printf '%-10s %8s %8s %7s %14s %14s %7s %17s\n' size shown due ratio "preview ms/f" "bare ms/f" \
     "x bare" "X ms/f (p / b)"
-for size in "640 480" "1920 1080"; do
-    read -r shown due preview_cpu preview_x < <(measure_preview $size)
-    read -r bare_cpu bare_x < <(measure_bare $size)
-    frames=$((seconds * 25))
-    awk -v size="${size/ /x}" -v shown="$shown" -v due="$due" -v p="$preview_cpu" \
-        -v b="$bare_cpu" -v px="$preview_x" -v bx="$bare_x" -v f="$frames" 'BEGIN {
-            printf "%-10s %8d %8d %7.3f %14.2f %14.2f %7.2f %8.2f / %6.2f\n", size, shown, due,
-                shown / due, 1000 * p / f, 1000 * b / f, (b > 0 ? p / b : 0), 1000 * px / f,
-                1000 * bx / f }'
+ratios="$work/ratios"
+: >"$ratios"
+for ((pair = 1; pair <= MORVANE_BENCH_PAIRS; pair++)); do
+    for size in "640 480" "1920 1080"; do
+        if ((pair % 2)); then
+            read -r shown due preview_cpu preview_x < <(measure_preview $size)
+            read -r bare_cpu bare_x < <(measure_bare $size)
+        else
+            read -r bare_cpu bare_x < <(measure_bare $size)
+            read -r shown due preview_cpu preview_x < <(measure_preview $size)
+        fi
+        frames=$((seconds * 25))
+        awk -v size="${size/ /x}" -v shown="$shown" -v due="$due" -v p="$preview_cpu" \
+            -v b="$bare_cpu" -v px="$preview_x" -v bx="$bare_x" -v f="$frames" 'BEGIN {
+                printf "%-10s %8d %8d %7.3f %14.2f %14.2f %7.2f %8.2f / %6.2f\n", size, shown, due,
+                    shown / due, 1000 * p / f, 1000 * b / f, (b > 0 ? p / b : 0), 1000 * px / f,
+                    1000 * bx / f }' | tee -a "$ratios"
+    done
 done
+if ((MORVANE_BENCH_PAIRS > 1)); then
+    for size in 640x480 1920x1080; do
+        awk -v size="$size" '$1 == size { print $7 }' "$ratios" | sort -g |
+            awk -v size="$size" '{ r[NR] = $1 } END {
+                m = NR % 2 ? r[(NR + 1) / 2] : (r[NR / 2] + r[NR / 2 + 1]) / 2
+                printf "median of %d, %s: preview / bare %.2f (%.2f to %.2f)\n", NR, size, m, r[1], r[NR] }'
+    done
+fi
