@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QList>
 #include <optional>
 
 namespace morvane::preview {
@@ -29,6 +30,17 @@ enum class PictureReader {
     WindowingSystem,
 };
 
+// The vector instructions a copy goes by. The copies below take the widest this processor has.
+enum class PixelVectors {
+    None, // one pixel at a time, or what the compiler makes of plain loops
+    Sse2,
+    Avx2,
+    Avx512,
+};
+
+// Those this build and this processor have, narrowest first; None is always there.
+QList<PixelVectors> availablePixelVectors();
+
 // Picture row y as Format_RGB32 pixels, 0xffRRGGBB: the A byte is not shown, so the picture is
 // opaque whatever it holds. `target` holds frame.width pixels.
 void copyRowAsRgb32(const BottomUpFrame& frame, int y, quint32* target);
@@ -37,6 +49,9 @@ void copyRowAsRgb32(const BottomUpFrame& frame, int y, quint32* target);
 // copyRowAsRgb32 gives it. `bits` holds frame.height such rows of frame.width pixels.
 void copyUprightRgb32(const BottomUpFrame& frame, uchar* bits, qsizetype bytesPerLine,
                       PictureReader reader);
+// As above, with the given vectors, which must be among the available ones.
+void copyUprightRgb32(const BottomUpFrame& frame, uchar* bits, qsizetype bytesPerLine,
+                      PictureReader reader, PixelVectors vectors);
 
 // The whole picture, top-down. `picture` keeps its memory when it already has the size and
 // shares it with no other image. False, and `picture` untouched, for an invalid frame.

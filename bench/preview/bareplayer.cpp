@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QRasterWindow>
+#include <QScreen>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
@@ -27,6 +28,10 @@ public:
             m_pictures.push_back(picture);
         }
         resize(width, height);
+        // At the screen's right edge, beside the preview's window (top left), which plays at the
+        // same time: the X server skips copying what no one can see.
+        if (const QScreen* screen = QGuiApplication::primaryScreen())
+            setPosition(screen->geometry().right() + 1 - width, 0);
         m_timer.setSingleShot(true);
         m_timer.setTimerType(Qt::PreciseTimer);
         QObject::connect(&m_timer, &QTimer::timeout, [this] { tick(); });

@@ -3,16 +3,18 @@
 # the stand-in AviSynth library, in one Xvfb session:
 #   - frames shown against frames due by the preview over 20 s of playing (goal >= 0.98);
 #   - the preview process's CPU time per frame against a bare program that only paints frames
-#     of the same size from memory into a window, over the same 20 s (goal <= 1.5x, and
-#     <= 1.15x at 1920x1080);
-#   - the X server's CPU time per frame meanwhile, for each of the two: it takes each frame to the
-#     screen, so work moved from a program to the server shows there.
-# All are measured the same way, from the scheduler's counts in /proc, after 2 s of warming up.
-# Usage: bench/preview/run.sh [PAIRS]   (builds the preview and the stand-in in build/, as
+#     of the same size from memory into a window (goal <= 1.5x, and <= 1.15x at 1920x1080);
+#   - the X server's CPU time per frame meanwhile, for the two together: it takes each frame to
+#     the screen.
+# The two play side by side at the same time, both windows in sight, and are measured over the
+# same 20 s: on a shared machine, runs of the one after the other met loads so different that the
+# bare program's own time per frame moved from 0.91 to 1.84 ms between runs, and with it the
+# ratio. All are measured the same way, from the scheduler's counts in /proc, after 2 s of
+# warming up.
+# Usage: bench/preview/run.sh [RUNS]   (builds the preview and the stand-in in build/, as
 # ./run.sh does, or in MORVANE_BUILD_DIR; an optimised build type is wanted, RelWithDebInfo is
-# the default). PAIRS (default 1) repeats the two measures of each size, preview first and bare
-# first in turn, and ends with the median of the ratios: on a shared machine one pair's halves,
-# 20 s apart, can meet different loads.
+# the default). RUNS (default 1) repeats the measure of each size and ends with the median of
+# the ratios.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 build="${MORVANE_BUILD_DIR:-$root/build}"
@@ -26,8 +28,8 @@ prepare() {
 }
 
 if [[ "${1:-}" != "--inner" ]]; then
-    export MORVANE_BENCH_PAIRS="${1:-1}"
-    [[ $MORVANE_BENCH_PAIRS =~ ^[1-9][0-9]*$ ]] || { echo "usage: $0 [PAIRS]" >&2; exit 2; }
+    export MORVANE_BENCH_RUNS="${1:-1}"
+    [[ $MORVANE_BENCH_RUNS =~ ^[1-9][0-9]*$ ]] || { echo "usage: $0 [RUNS]" >&2; exit 2; }
     source "$root/bench/preview/outer.sh"
     run_outer
     exit
@@ -51,61 +53,49 @@ xserver=$(ps -eo pid=,args= | awk -v display="$DISPLAY" '$2 ~ /(^|\/)Xvfb$/ && $
 # Prints the seconds in CPU_NS_AFTER - CPU_NS_BEFORE.
 seconds_between() { awk -v t=$(($2 - $1)) 'BEGIN { print t / 1e9 }'; }
 
-# Prints "SHOWN DUE CPU_SECONDS X_CPU_SECONDS" for the preview playing WIDTHxHEIGHT.
-measure_preview() {
+# Prints "SHOWN DUE PREVIEW_CPU_SECONDS BARE_CPU_SECONDS X_CPU_SECONDS" for the preview and
+# the bare program playing WIDTHxHEIGHT at the same time.
+measure() {
     local script="$work/clip-$1x$2.avs"
     printf 'frames=2000\nwidth=%s\nheight=%s\nfps=25/1\n' "$1" "$2" >"$script"
     coproc PREVIEW { exec "$preview"; }
     local in=${PREVIEW[1]} out=${PREVIEW[0]} pid=$PREVIEW_PID answer
     ask() { echo "$1" >&"$in"; read -r answer <&"$out"; }
     ask "open $script"; [[ $answer == ok ]] || { echo "open failed: $answer" >&2; exit 1; }
+    "$bare" "$1" "$2" 25 $((warmup + seconds + 1)) >"$work/bare.out" &
+    local bare_pid=$!
     ask play
     sleep "$warmup"
-    ask stats; local before=($answer) cpu_before x_before
-    cpu_before=$(cpu_ns "$pid") x_before=$(cpu_ns "$xserver")
+    ask stats; local before=($answer) cpu_before bare_before x_before
+    cpu_before=$(cpu_ns "$pid") bare_before=$(cpu_ns "$bare_pid") x_before=$(cpu_ns "$xserver")
     sleep "$seconds"
-    ask stats; local after=($answer) cpu_after x_after
-    cpu_after=$(cpu_ns "$pid") x_after=$(cpu_ns "$xserver")
+    ask stats; local after=($answer) cpu_after bare_after x_after
+    cpu_after=$(cpu_ns "$pid") bare_after=$(cpu_ns "$bare_pid") x_after=$(cpu_ns "$xserver")
     exec {in}>&-
     wait "$pid" || true
+    wait "$bare_pid"
     echo "$((after[0] - before[0])) $((after[1] - before[1]))" \
-        "$(seconds_between "$cpu_before" "$cpu_after") $(seconds_between "$x_before" "$x_after")"
+        "$(seconds_between "$cpu_before" "$cpu_after")" \
+        "$(seconds_between "$bare_before" "$bare_after")" \
+        "$(seconds_between "$x_before" "$x_after")"
 }
 
-# Prints "CPU_SECONDS X_CPU_SECONDS" for the bare program painting WIDTHxHEIGHT.
-measure_bare() {
-    "$bare" "$1" "$2" 25 $((warmup + seconds + 1)) >"$work/bare.out" &
-    local pid=$! before after x_before x_after
-    sleep "$warmup"
-    before=$(cpu_ns "$pid") x_before=$(cpu_ns "$xserver")
-    sleep "$seconds"
-    after=$(cpu_ns "$pid") x_after=$(cpu_ns "$xserver")
-    wait "$pid"
-    echo "$(seconds_between "$before" "$after") $(seconds_between "$x_before" "$x_after")"
-}
-
-printf '%-10s %8s %8s %7s %14s %14s %7s %17s\n' size shown due ratio "preview ms/f" "bare ms/f" \
-    "x bare" "X ms/f (p / b)"
+printf '%-10s %8s %8s %7s %14s %14s %7s %15s\n' size shown due ratio "preview ms/f" "bare ms/f" \
+    "x bare" "X ms/f (both)"
 ratios="$work/ratios"
 : >"$ratios"
-for ((pair = 1; pair <= MORVANE_BENCH_PAIRS; pair++)); do
+for ((run = 1; run <= MORVANE_BENCH_RUNS; run++)); do
     for size in "640 480" "1920 1080"; do
-        if ((pair % 2)); then
-            read -r shown due preview_cpu preview_x < <(measure_preview $size)
-            read -r bare_cpu bare_x < <(measure_bare $size)
-        else
-            read -r bare_cpu bare_x < <(measure_bare $size)
-            read -r shown due preview_cpu preview_x < <(measure_preview $size)
-        fi
+        read -r shown due preview_cpu bare_cpu x_cpu < <(measure $size)
         frames=$((seconds * 25))
         awk -v size="${size/ /x}" -v shown="$shown" -v due="$due" -v p="$preview_cpu" \
-            -v b="$bare_cpu" -v px="$preview_x" -v bx="$bare_x" -v f="$frames" 'BEGIN {
-                printf "%-10s %8d %8d %7.3f %14.2f %14.2f %7.2f %8.2f / %6.2f\n", size, shown, due,
-                    shown / due, 1000 * p / f, 1000 * b / f, (b > 0 ? p / b : 0), 1000 * px / f,
-                    1000 * bx / f }' | tee -a "$ratios"
+            -v b="$bare_cpu" -v x="$x_cpu" -v f="$frames" 'BEGIN {
+                printf "%-10s %8d %8d %7.3f %14.2f %14.2f %7.2f %15.2f\n", size, shown, due,
+                    shown / due, 1000 * p / f, 1000 * b / f, (b > 0 ? p / b : 0), 1000 * x / f }' |
+            tee -a "$ratios"
     done
 done
-if ((MORVANE_BENCH_PAIRS > 1)); then
+if ((MORVANE_BENCH_RUNS > 1)); then
     for size in 640x480 1920x1080; do
         awk -v size="$size" '$1 == size { print $7 }' "$ratios" | sort -g |
             awk -v size="$size" '{ r[NR] = $1 } END {

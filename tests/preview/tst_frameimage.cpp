@@ -1,5 +1,6 @@
 // Turning AviSynth's bottom-up RGB32 frames upright: every pixel of small pictures whose widths
-// and target rows leave pixels before, between and after the blocks the copy moves at once.
+// and target rows leave pixels before, between and after the blocks the copy moves at once, with
+// each kind of vector this processor has.
 
 #include "preview/frameimage.h"
 
@@ -10,6 +11,7 @@
 using namespace morvane::preview;
 
 Q_DECLARE_METATYPE(morvane::preview::PictureReader)
+Q_DECLARE_METATYPE(morvane::preview::PixelVectors)
 
 namespace {
 
@@ -68,18 +70,24 @@ private slots:
 
 void TestFrameImage::copiesUprightOpaqueAndWithinRows_data()
 {
+    QTest::addColumn<PixelVectors>("vectors");
     QTest::addColumn<PictureReader>("reader");
     QTest::addColumn<int>("width");
-    QTest::addColumn<int>("targetOffset"); // bytes past a 16-byte boundary where row 0 starts
+    QTest::addColumn<int>("targetOffset"); // bytes past a 64-byte boundary where row 0 starts
 
+    const char* const vectorNames[] = {"none", "SSE2", "AVX2", "AVX-512"};
     const std::pair<PictureReader, const char*> readers[] = {
         {PictureReader::ThisProcess, "this process"},
         {PictureReader::WindowingSystem, "windowing system"}};
-    for (const auto& [reader, name] : readers) {
-        for (const int width : {1, 3, 4, 5, 21, 70}) {
-            for (const int offset : {0, 4, 8, 12}) {
-                QTest::addRow("%s, %d wide, target at +%d", name, width, offset)
-                    << reader << width << offset;
+    for (const PixelVectors vectors : availablePixelVectors()) {
+        for (const auto& [reader, name] : readers) {
+            // Up to three vectors of the widest kind, with pixels left before and after them.
+            for (const int width : {1, 3, 4, 5, 21, 70}) {
+                for (const int offset : {0, 4, 12, 16, 36, 60}) {
+                    QTest::addRow("%s, %s, %d wide, target at +%d",
+                                  vectorNames[static_cast<int>(vectors)], name, width, offset)
+                        << vectors << reader << width << offset;
+                }
             }
         }
     }
@@ -87,6 +95,7 @@ void TestFrameImage::copiesUprightOpaqueAndWithinRows_data()
 
 void TestFrameImage::copiesUprightOpaqueAndWithinRows()
 {
+    QFETCH(PixelVectors, vectors);
     QFETCH(PictureReader, reader);
     QFETCH(int, width);
     QFETCH(int, targetOffset);
@@ -97,12 +106,12 @@ void TestFrameImage::copiesUprightOpaqueAndWithinRows()
 
     // Target rows with room after each, as a backing store wider than the picture has.
     const qsizetype bytesPerLine = width * 4 + 20;
-    const size_t guard = 32;
-    std::vector<uchar> memory(guard + bytesPerLine * height + guard + 16, targetUntouched);
-    const auto aligned = (reinterpret_cast<quintptr>(memory.data()) + guard + 15) & ~quintptr(15);
+    const size_t guard = 64;
+    std::vector<uchar> memory(guard + bytesPerLine * height + guard + 64, targetUntouched);
+    const auto aligned = (reinterpret_cast<quintptr>(memory.data()) + guard + 63) & ~quintptr(63);
     uchar* const bits = reinterpret_cast<uchar*>(aligned) + targetOffset;
 
-    copyUprightRgb32(frame, bits, bytesPerLine, reader);
+    copyUprightRgb32(frame, bits, bytesPerLine, reader, vectors);
 
     for (qsizetype at = 0; at < static_cast<qsizetype>(memory.size()); ++at) {
         const qsizetype inBits = memory.data() + at - bits;
