@@ -119,8 +119,8 @@ __attribute__((target("avx512f"))) int copyAvx512(const uchar* source, quint32* 
 template <bool streaming>
 int copyPixelBlocks(const uchar* source, quint32* target, int width, PixelVectors vectors)
 {
-    // The scalar pixels before the first aligned store.
-    auto head = [&](int alignment) {
+    // The scalar pixels before the first aligned store (no vectors in some builds, no head).
+    [[maybe_unused]] auto head = [&](int alignment) {
         const int x = streaming ? firstAligned(target, width, alignment) : 0;
         for (int i = 0; i < x; ++i)
             target[i] = opaquePixel(source + i * 4);
@@ -173,17 +173,26 @@ QList<PixelVectors> availablePixelVectors()
     return vectors;
 }
 
-void copyRowAsRgb32(const BottomUpFrame& frame, int y, quint32* target)
+namespace {
+
+// Asked once: the answer does not change while the program runs.
+PixelVectors widestPixelVectors()
 {
     static const PixelVectors widest = availablePixelVectors().constLast();
-    copyRow(frame, y, target, PictureReader::ThisProcess, widest);
+    return widest;
+}
+
+} // namespace
+
+void copyRowAsRgb32(const BottomUpFrame& frame, int y, quint32* target)
+{
+    copyRow(frame, y, target, PictureReader::ThisProcess, widestPixelVectors());
 }
 
 void copyUprightRgb32(const BottomUpFrame& frame, uchar* bits, qsizetype bytesPerLine,
                       PictureReader reader)
 {
-    static const PixelVectors widest = availablePixelVectors().constLast();
-    copyUprightRgb32(frame, bits, bytesPerLine, reader, widest);
+    copyUprightRgb32(frame, bits, bytesPerLine, reader, widestPixelVectors());
 }
 
 void copyUprightRgb32(const BottomUpFrame& frame, uchar* bits, qsizetype bytesPerLine,
