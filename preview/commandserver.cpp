@@ -40,6 +40,7 @@ int takeStandardOutput()
 
 CommandServer::CommandServer(Player& player, int answerFd) : m_player(player), m_answerFd(answerFd)
 {
+    connect(&m_player, &Player::frameRequestServed, this, &CommandServer::writeHeld);
 }
 
 void CommandServer::listen()
@@ -55,7 +56,6 @@ void CommandServer::handle(const QStringList& lines)
 {
     // Their answers go back in one write too: one wake-up for the other side, not one a line,
     // each of which would take the processor from the work still to do here.
-    QByteArray answers;
     for (const QString& line : lines) {
         QString text = line;
         while (text.endsWith(QLatin1Char('\r')))
@@ -63,9 +63,19 @@ void CommandServer::handle(const QStringList& lines)
         const qsizetype space = text.indexOf(QLatin1Char(' '));
         const QString command = space < 0 ? text : text.left(space);
         const QString argument = space < 0 ? QString() : text.mid(space + 1);
-        answers += answer(command, argument).toUtf8() + '\n';
+        m_held += answer(command, argument).toUtf8() + '\n';
     }
-    write(answers);
+    // A frame asked for as a drag asks (`slide`, `mouse`, a held key) is shown first: written
+    // now, the answers would wake the other side to take the processor from that frame, which a
+    // real drag, answering no one, never does. The answers then also tell that it is on screen.
+    if (!m_player.frameRequested())
+        writeHeld();
+}
+
+void CommandServer::writeHeld()
+{
+    write(m_held);
+    m_held.clear();
 }
 
 namespace {

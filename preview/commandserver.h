@@ -39,10 +39,12 @@ private:
     QString resize(const QString& argument);
     QString audio() const;
     QString window() const;
+    void writeHeld();
     void write(const QByteArray& bytes);
 
     Player& m_player;
     int m_answerFd;
+    QByteArray m_held; // answered, not yet written: a frame asked for is still to be shown
     InputReader m_input;
 };
 

@@ -118,14 +118,20 @@ bool Player::seek(int frame)
 void Player::requestFrame(int frame)
 {
     m_pendingFrame = frame;
-    m_pendingTimer.start();
+    // Started once for the moves that come together, not again for each: a timer's new start
+    // is a trip through the event loop's books that the frame waits behind.
+    if (!m_pendingTimer.isActive())
+        m_pendingTimer.start();
 }
 
 void Player::servePendingFrame()
 {
-    if (m_pendingFrame >= 0)
-        seek(m_pendingFrame);
+    const int frame = m_pendingFrame;
     m_pendingFrame = -1;
+    if (frame >= 0) {
+        seek(frame);
+        emit frameRequestServed();
+    }
 }
 
 void Player::playPause()

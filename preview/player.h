@@ -41,6 +41,8 @@ public:
     // Asks for `frame` as a slider drag does: it is shown once the events waiting are handled,
     // and a later request before then takes its place, so that a drag never queues frames.
     void requestFrame(int frame);
+    // A frame asked for by requestFrame() is still to be shown; frameRequestServed() follows.
+    bool frameRequested() const { return m_pendingFrame >= 0; }
     // Closes what is open and shows `text`, why a script failed, in a window titled `title`.
     void showError(const QString& title, const QString& text);
 
@@ -60,6 +62,9 @@ public:
     PreviewWindow* pictureWindow() const { return m_window.get(); }
     // The error shown in place of the pictures, empty when none is.
     QString errorShown() const { return m_message ? m_message->text() : QString(); }
+
+signals:
+    void frameRequestServed();
 
 private:
     void tick();

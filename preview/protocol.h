@@ -4,7 +4,9 @@
 #include <QStringView>
 
 // The line protocol between the main program and the preview process, on the preview's standard
-// input and output, one answer line for each command line (UTF-8, ended by '\n'):
+// input and output, one answer line for each command line (UTF-8, ended by '\n'), in order. The
+// answers to lines that came together go back together; where those lines ask for a frame as a
+// drag does (`slide`, `mouse`, `hold`), they go back once that frame is on screen:
 //   open PATH  -> ok | error MESSAGE      play  -> ok | error MESSAGE
 //   pause      -> ok                      mode  -> playing | paused | stopped | none
 //   close      -> ok

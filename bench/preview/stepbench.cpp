@@ -179,9 +179,6 @@ bool measureScrubs(PreviewPipe& preview, Yardsticks& bare, int count, Scrubs* sc
             if (preview.answer() != "ok")
                 return false;
         }
-        // The `ok`s come before the frame is made (a drag's moves are answered at once): asked
-        // at once, the first question would be served before the frame, which no drag does.
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
         std::vector<int> seen;
         const Seen ms = untilPainted(preview, target, start, &seen);
         if (ms.polled < 0)

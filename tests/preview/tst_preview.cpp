@@ -862,29 +862,30 @@ void TestPreview::scrubbingShowsOnlyTheLastFrameAskedFor()
     QByteArray moves;
     for (int frame = 50; frame <= 1000; frame += 50)
         moves += "slide " + QByteArray::number(frame) + '\n';
-    const QStringList asked{QStringLiteral("0"), QStringLiteral("1000")};
     QElapsedTimer clock;
     clock.start();
     preview.write(moves);
     for (int i = 0; i < 20; ++i)
         QCOMPARE(answer(), QStringLiteral("ok"));
-    QStringList painted;
-    while (painted.value(painted.size() - 1) != QLatin1String("1000") && clock.elapsed() < 20000) {
-        preview.write("painted\n");
-        painted << answer();
-    }
+    // The answers wait for the frame the moves asked for, so they take at least its time.
+    const qint64 answered = clock.elapsed();
+    QVERIFY2(answered >= frameMs, qPrintable(QStringLiteral("%1 ms").arg(answered)));
+    preview.write("painted\n");
+    QCOMPARE(answer(), QStringLiteral("1000"));
     const qint64 took = clock.elapsed();
     // Made one after another, the twenty would take 3 s.
-    QVERIFY2(took < 1500,
-             qPrintable(QStringLiteral("%1 ms, painted %2").arg(took).arg(painted.join(' '))));
-    for (const QString& frame : std::as_const(painted))
-        QVERIFY2(asked.contains(frame), qPrintable(painted.join(QLatin1Char(' '))));
+    QVERIFY2(took < 1500, qPrintable(QStringLiteral("%1 ms").arg(took)));
     // Nothing older comes after it.
     while (clock.elapsed() < took + 3 * frameMs) {
         preview.write("painted\nframe\n");
         QCOMPARE(answer(), QStringLiteral("1000"));
         QCOMPARE(answer(), QStringLiteral("1000"));
     }
+    // Closed before its frame was made, a move leaves nothing to wait for: all are answered.
+    preview.write("slide 1500\nclose\nmode\n");
+    QCOMPARE(answer(), QStringLiteral("ok"));
+    QCOMPARE(answer(), QStringLiteral("ok"));
+    QCOMPARE(answer(), QStringLiteral("none"));
 }
 
 void TestPreview::sliderFollowsTheMouse_data()
