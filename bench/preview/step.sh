@@ -17,9 +17,14 @@
 #           (not a goal's yardstick: what painting through X costs here); x pntr: step / painter;
 #   shown   the same, until the X server had taken the picture in (a round trip after it);
 #   scrub   from a burst of 40 `slide` moves written at once, right after a question as a step's
-#           key is, until the last one's picture was handed over, by its stamp;
+#           key is, until the last one's picture was handed over, by its stamp; the burst ends a
+#           drag whose earlier moves, a burst of their own, were painted 15 ms before, as a
+#           step's frame before the next key;
 #   bare    fetching and converting that frame; x bare: scrub / bare (goal at most 1.5);
 #   painter, x pntr, shown  as for steps;
+#   first   the same for that earlier burst, the drag's first, after the preview rested through
+#           the last drag's watch below (not a goal's yardstick: a first move after a pause);
+#           x bare: first / its frame's bare;
 #   stale   `painted` answers naming another frame in the 0.3 s (or four frame times) after the
 #           last was painted, over all bursts (goal none);
 #   other   bursts in which a frame asked for before the last was painted first.
@@ -61,9 +66,9 @@ run() {
         "$MORVANE_BENCH_STEPS" "$MORVANE_BENCH_BURSTS"
 }
 
-printf '%-24s %5s | %7s %7s %7s %7s %6s %7s %6s %7s | %7s %7s %6s %7s %6s %7s %5s %5s\n' clip \
-    ping "step" "polled" "its ok" "bare" "x bare" "painter" "x pntr" "shown" "scrub" "bare" \
-    "x bare" "painter" "x pntr" "shown" stale "other"
+printf '%-24s %5s | %7s %7s %7s %7s %6s %7s %6s %7s | %7s %7s %6s %7s %6s %7s %7s %6s %5s %5s\n' \
+    clip ping "step" "polled" "its ok" "bare" "x bare" "painter" "x pntr" "shown" "scrub" "bare" \
+    "x bare" "painter" "x pntr" "shown" "first" "x bare" stale "other"
 for size in "640 480" "1920 1080"; do
     read -r width height <<<"$size"
     for delay in 0 20; do

@@ -3,9 +3,10 @@
 // naming the library both the preview and the yardstick load. In one run it measures
 //   - stepping: `key Right` sent to the preview, until `painted` shows the next frame, against
 //     fetching and converting the same frame in a bare loop (BareRender), taking turns;
-//   - scrubbing: a burst of `slide` moves in one write, until `painted` shows the last, against
-//     one frame's fetching and converting; then `painted` is watched for a while: any other
-//     frame painted after the last is a stale one;
+//   - scrubbing: a drag as two bursts of `slide` moves, each in one write; from the second,
+//     until `painted` shows its last, against one frame's fetching and converting (the first
+//     is timed too, as a first move after a pause); then `painted` is watched for a while: any
+//     other frame painted after the last is a stale one;
 //   - both also against a bare painter (BarePainter): the bare loop's frame converted into a
 //     window of nothing else and handed to the window system, which shows what painting through
 //     the window system costs here, apart from what the preview adds to it.
@@ -145,17 +146,46 @@ struct Scrubs
     std::vector<double> bare;
     std::vector<double> painter;
     std::vector<double> shown;
+    std::vector<double> first; // the same for the drag's first burst, after the preview rested
+    std::vector<double> firstBare;
     int stale = 0;   // frames painted after the last one
     int between = 0; // bursts in which a frame asked for before the last was painted
 };
 
-// A drag's moves towards `target`, in one write, as they pile up while the preview is busy.
+// A drag's moves up to `target`, in one write, as they pile up while the preview is busy.
 std::string burst(int target, int moves)
 {
     std::string lines;
     for (int i = moves - 1; i >= 0; --i)
         lines += "slide " + std::to_string(std::max(target - 11 * i, 0)) + '\n';
     return lines;
+}
+
+struct Burst
+{
+    Seen seen;
+    bool between = false; // a frame asked for before the last was painted
+};
+
+// Writes the moves up to `target` and waits until its picture is on screen.
+Burst scrubTo(PreviewPipe& preview, int target, int moves)
+{
+    const std::string lines = burst(target, moves);
+    // Asked just before, as a step's `frame` is: the moves of a burst are those that pile up
+    // while the preview is at work, so they find it awake, not just woken from the pause.
+    const int before = preview.painted();
+    const Clock::time_point start = Clock::now();
+    preview.send(lines);
+    for (int m = 0; m < moves; ++m) {
+        if (preview.answer() != "ok")
+            return {};
+    }
+    std::vector<int> seen;
+    Burst done;
+    done.seen = untilPainted(preview, target, start, &seen);
+    done.between =
+        std::any_of(seen.begin(), seen.end(), [before](int frame) { return frame != before; });
+    return done;
 }
 
 bool measureScrubs(PreviewPipe& preview, Yardsticks& bare, int count, Scrubs* scrubs)
@@ -166,27 +196,31 @@ bool measureScrubs(PreviewPipe& preview, Yardsticks& bare, int count, Scrubs* sc
     const int from = std::min(1000, frames / 4);
     const int stride = std::max(1, (frames - 1 - from) / std::max(count, 1));
     for (int i = 0; i < count; ++i) {
-        const int target = from + i * stride + moves * 11;
+        // A drag in two bursts. The first finds the preview rested since the last drag's watch
+        // below; the second, the one held to the goal, finds it as a drag's last move does,
+        // the frames of the moves before it painted a moment ago, as a step finds the frame
+        // before it. After 0.3 s of rest the same burst took about 0.1 ms longer at 640x480
+        // (the machine waking, not the preview's work), which only the first now shows.
+        const int first = from + i * stride;
+        const int target = first + moves * 11;
         if (target >= frames)
             break;
         settle();
-        // Asked just before, as a step's `frame` is: the moves of a burst are those that pile up
-        // while the preview is at work, so they find it awake, not just woken from the pause.
-        const int before = preview.painted();
-        const Clock::time_point start = Clock::now();
-        preview.send(burst(target, moves));
-        for (int m = 0; m < moves; ++m) {
-            if (preview.answer() != "ok")
-                return false;
-        }
-        std::vector<int> seen;
-        const Seen ms = untilPainted(preview, target, start, &seen);
-        if (ms.polled < 0)
+        const Burst opening = scrubTo(preview, first, moves);
+        if (opening.seen.polled < 0)
             return false;
-        scrubs->painted.push_back(ms.stamped);
-        scrubs->between +=
-            std::any_of(seen.begin(), seen.end(), [before](int frame) { return frame != before; });
+        settle();
+        const Burst last = scrubTo(preview, target, moves);
+        if (last.seen.polled < 0)
+            return false;
+        scrubs->painted.push_back(last.seen.stamped);
+        scrubs->first.push_back(opening.seen.stamped);
+        scrubs->between += opening.between + last.between;
         if (!timeYardsticks(bare, target, &scrubs->bare, &scrubs->painter, &scrubs->shown))
+            return false;
+        std::vector<double> painter;
+        std::vector<double> shown;
+        if (!timeYardsticks(bare, first, &scrubs->firstBare, &painter, &shown))
             return false;
         // Long enough for several frames of the slowest script to have come, had any been queued.
         const Clock::time_point watch = Clock::now();
@@ -252,11 +286,13 @@ int main(int argc, char* argv[])
     const double scrubBare = median(scrubs.bare);
     const double stepPainter = median(steps.painter);
     const double scrubPainter = median(scrubs.painter);
+    const double first = median(scrubs.first);
     std::printf("%-24s %5.2f | %7.2f %7.2f %7.2f %7.2f %6.2f %7.2f %6.2f %7.2f | %7.2f %7.2f "
-                "%6.2f %7.2f %6.2f %7.2f %5d %5d\n",
+                "%6.2f %7.2f %6.2f %7.2f %7.2f %6.2f %5d %5d\n",
                 argv[3], median(steps.ping), step, median(steps.polled), median(steps.answered),
                 stepBare, step / stepBare, stepPainter, step / stepPainter, median(steps.shown),
                 scrub, scrubBare, scrub / scrubBare, scrubPainter, scrub / scrubPainter,
-                median(scrubs.shown), scrubs.stale, scrubs.between);
+                median(scrubs.shown), first, first / median(scrubs.firstBare), scrubs.stale,
+                scrubs.between);
     return 0;
 }
