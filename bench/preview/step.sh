@@ -26,7 +26,7 @@
 #           the last drag's watch below (not a goal's yardstick: a first move after a pause);
 #           x bare: first / its frame's bare;
 #   stale   `painted` answers naming another frame in the 0.3 s (or four frame times) after the
-#           last was painted, over all bursts (goal none);
+#           last was painted, over all drags (goal none);
 #   other   bursts in which a frame asked for before the last was painted first.
 # The clips: the stand-in library as it is (its frames cost next to nothing, so the preview's
 # own overhead shows whole), the stand-in taking 20 ms over each frame (frame_delay_ms, as a

@@ -199,8 +199,8 @@ bool measureScrubs(PreviewPipe& preview, Yardsticks& bare, int count, Scrubs* sc
         // A drag in two bursts. The first finds the preview rested since the last drag's watch
         // below; the second, the one held to the goal, finds it as a drag's last move does,
         // the frames of the moves before it painted a moment ago, as a step finds the frame
-        // before it. After 0.3 s of rest the same burst took about 0.1 ms longer at 640x480
-        // (the machine waking, not the preview's work), which only the first now shows.
+        // before it. After 0.3 s of rest the same burst took about 0.1 ms longer at 640x480,
+        // whatever the preview did: the rest's cost, which only the first now shows.
         const int first = from + i * stride;
         const int target = first + moves * 11;
         if (target >= frames)
@@ -218,10 +218,12 @@ bool measureScrubs(PreviewPipe& preview, Yardsticks& bare, int count, Scrubs* sc
         scrubs->between += opening.between + last.between;
         if (!timeYardsticks(bare, target, &scrubs->bare, &scrubs->painter, &scrubs->shown))
             return false;
-        std::vector<double> painter;
-        std::vector<double> shown;
-        if (!timeYardsticks(bare, first, &scrubs->firstBare, &painter, &shown))
+        // Only the bare loop's yardstick for the first: no goal compares it with a painter.
+        settle();
+        const double firstBare = bare.memory.time(first);
+        if (firstBare < 0)
             return false;
+        scrubs->firstBare.push_back(firstBare);
         // Long enough for several frames of the slowest script to have come, had any been queued.
         const Clock::time_point watch = Clock::now();
         const double watchMs = std::max(300.0, 4 * scrubs->bare.back());
