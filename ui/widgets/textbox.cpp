@@ -1,8 +1,10 @@
 #include "ui/widgets/textbox.h"
 
+#include <QDropEvent>
 #include <QFocusEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QSignalBlocker>
 #include <limits>
 
@@ -92,7 +94,7 @@ void TextBox::inputMethodEvent(QInputMethodEvent* event)
         event->ignore();
         return;
     }
-    if (m_mode == InputMode::Integer || m_mode == InputMode::Decimal) {
+    if (filtersText()) {
         const QString kept = acceptedPart(m_mode, event->commitString());
         if (kept != event->commitString()) {
             QInputMethodEvent filtered(QString(), {});
@@ -106,14 +108,67 @@ void TextBox::inputMethodEvent(QInputMethodEvent* event)
 
 void TextBox::focusOutEvent(QFocusEvent* event)
 {
-    applyFocusLossRewrite();
+    // A popup, the box's own context menu above all, takes the focus only while it is open and
+    // hands it back: the user has not left the box, and the menu's Copy and Cut must find the
+    // text and the selection as they were.
+    if (event->reason() != Qt::PopupFocusReason)
+        applyFocusLossRewrite();
     QLineEdit::focusOutEvent(event);
+}
+
+// Text dragged from another program would otherwise skip the typing filter: a number box takes
+// of it only what typing lets in, and refuses a drag that holds none of that.
+void TextBox::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (refusesDrag(*event))
+        event->ignore();
+    else
+        QLineEdit::dragEnterEvent(event);
+}
+
+void TextBox::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (refusesDrag(*event))
+        event->ignore();
+    else
+        QLineEdit::dragMoveEvent(event);
+}
+
+void TextBox::dropEvent(QDropEvent* event)
+{
+    const QString text = event->mimeData()->text();
+    if (refusesDrag(*event)) {
+        event->ignore();
+        return;
+    }
+    if (!filtersText() || acceptedPart(m_mode, text) == text) {
+        QLineEdit::dropEvent(event);
+        return;
+    }
+    QMimeData kept;
+    kept.setText(acceptedPart(m_mode, text));
+    QDropEvent filtered(event->position(), event->possibleActions(), &kept, event->buttons(),
+                        event->modifiers(), event->type());
+    filtered.setDropAction(event->dropAction());
+    QLineEdit::dropEvent(&filtered);
+    event->setDropAction(filtered.dropAction());
+    event->setAccepted(filtered.isAccepted());
+}
+
+bool TextBox::filtersText() const
+{
+    return m_mode == InputMode::Integer || m_mode == InputMode::Decimal;
+}
+
+bool TextBox::refusesDrag(const QDropEvent& event) const
+{
+    return filtersText() && acceptedPart(m_mode, event.mimeData()->text()).isEmpty();
 }
 
 void TextBox::applyFocusLossRewrite()
 {
     // A read-only box is never rewritten: a disabled crop input that shows "0" keeps it.
-    if (isReadOnly() || (m_mode != InputMode::Integer && m_mode != InputMode::Decimal))
+    if (isReadOnly() || !filtersText())
         return;
     const QString rewritten = focusLossRewrite(m_mode, text());
     if (rewritten == text())

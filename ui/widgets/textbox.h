@@ -37,9 +37,15 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void applyFocusLossRewrite();
+    // Integer and decimal boxes filter what comes in and are rewritten when left.
+    bool filtersText() const;
+    bool refusesDrag(const QDropEvent& event) const;
 
     InputMode m_mode = InputMode::Normal;
 };
