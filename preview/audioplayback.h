@@ -1,6 +1,7 @@
 #pragma once
 
-#include "preview/avsscript.h"
+#include "preview/avisynth_c.h"
+#include "preview/samplelayout.h"
 
 #include <QAudioFormat>
 #include <QByteArray>
@@ -14,33 +15,18 @@
 class QAudioSink;
 
 namespace morvane::preview {
+class Engine;
+}
 
-// How a clip's samples become what is played: 16-bit and float samples go out as they are,
-// 8-bit ones as 16-bit, 24- and 32-bit integers as float. Invalid for clips without sound and
-// for sample types we do not know, which then play silently.
-struct SampleLayout
-{
-    int sourceType = 0;  // the clip's avsSample* type
-    int sourceBytes = 0; // bytes of one source sample of one channel
-    QAudioFormat format; // what goes to the output
-    bool isValid() const { return format.isValid(); }
-    int sourceFrameBytes() const { return sourceBytes * format.channelCount(); }
-};
-SampleLayout sampleLayout(const AVS_VideoInfo& info);
+namespace morvane::preview {
 
-// Converts `frames` sample frames of the source type in `source` to the output format in `out`.
-void convertSamples(const SampleLayout& layout, const char* source, qint64 frames, char* out);
-
-// The clip's sound as a stream of PCM bytes in the layout's output format, read from AviSynth in
-// blocks from a sample position on. Past the clip's sound, and where AviSynth fails, it gives
-// silence rather than stopping, so that the sound clock keeps running as long as the pictures.
+// The clip's sound as a stream of PCM bytes in the layout's output format, as the engine makes it
+// ahead. What the engine has not made yet is not there: the output then waits, and so does the
+// sound's clock, rather than playing silence in place of the clip's sound.
 class SampleSource : public QIODevice
 {
 public:
-    SampleSource(const AvsScript& script, SampleLayout layout);
-
-    void setNextSample(qint64 sample) { m_next = sample; }
-    qint64 nextSample() const { return m_next; }
+    SampleSource(Engine& engine, SampleLayout layout);
 
     bool isSequential() const override { return true; }
     qint64 bytesAvailable() const override;
@@ -50,10 +36,8 @@ protected:
     qint64 writeData(const char*, qint64) override { return -1; }
 
 private:
-    const AvsScript& m_script;
+    Engine& m_engine;
     SampleLayout m_layout;
-    qint64 m_next = 0;
-    QByteArray m_scratch; // source samples awaiting conversion
 };
 
 // Where the PCM goes: a sound device, or a file at real-time pace for tests and benchmarks.
@@ -121,7 +105,8 @@ class AudioPlayback : public QObject
     Q_OBJECT
 
 public:
-    explicit AudioPlayback(const AvsScript& script);
+    // The sound of the clip `info` describes, which `engine` has open.
+    AudioPlayback(Engine& engine, const AVS_VideoInfo& info);
     ~AudioPlayback() override;
 
     // False when the clip plays silently: no sound, an unknown sample type, no usable output.
@@ -150,7 +135,8 @@ private:
     qint64 heardSample() const;
     void drop();
 
-    const AvsScript& m_script;
+    Engine& m_engine;
+    AVS_VideoInfo m_info;
     SampleLayout m_layout;
     std::unique_ptr<SampleSource> m_source;
     std::unique_ptr<SoundOutput> m_output;

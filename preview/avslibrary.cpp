@@ -34,7 +34,7 @@ bool AvsLibrary::load(QString* error)
         failures << m_library.errorString();
     }
     *error =
-        QStringLiteral("AviSynth is not installed (%1)").arg(failures.join(QStringLiteral("; ")));
+        QStringLiteral("未安装 AviSynth（%1）").arg(failures.join(QStringLiteral("；")));
     return false;
 }
 
@@ -70,9 +70,9 @@ bool AvsLibrary::resolve(QString* error)
     resolveOne(m_library, "avs_get_audio", m_api.getAudio, missing);
     if (missing.isEmpty())
         return true;
-    *error = QStringLiteral("%1 is not a usable AviSynth library (missing %2)")
+    *error = QStringLiteral("%1 不是可用的 AviSynth 库（缺少 %2）")
                  .arg(QDir::toNativeSeparators(m_library.fileName()),
-                      missing.join(QStringLiteral(", ")));
+                      missing.join(QStringLiteral("、")));
     m_api = {};
     return false;
 }

@@ -35,10 +35,10 @@ QByteArray libraryPath(const QString& path)
 #endif
 }
 
-QString message(const char* text, const char* fallback)
+QString message(const char* text, const QString& fallback)
 {
     if (!text || !*text)
-        return QString::fromLatin1(fallback);
+        return fallback;
 #if defined(Q_OS_WIN)
     // Most messages quote the script's names in the ANSI code page, but a failed plug-in load
     // comes in UTF-8, with Windows' own text for the error. Chinese in GBK is almost never
@@ -90,11 +90,11 @@ bool AvsScript::open(const QString& path, QString* error)
     release();
     m_env = m_api.createScriptEnvironment(avsInterfaceVersion);
     if (!m_env) {
-        *error = QStringLiteral("AviSynth refused to start a script environment");
+        *error = QStringLiteral("AviSynth 无法创建脚本环境");
         return false;
     }
     if (const char* failure = m_api.getError(m_env)) {
-        *error = message(failure, "AviSynth could not start");
+        *error = message(failure, QStringLiteral("AviSynth 无法启动"));
         release();
         return false;
     }
@@ -132,8 +132,8 @@ bool AvsScript::invokeForClip(const char* function, AVS_Value args, AVS_Value* r
     if (result->type == avsTypeClip)
         return true;
     *error = result->type == avsTypeError
-                 ? message(result->d.string, "the script failed")
-                 : QStringLiteral("%1 gave no clip").arg(QString::fromLatin1(function));
+                 ? message(result->d.string, QStringLiteral("脚本出错"))
+                 : QStringLiteral("%1 没有给出剪辑").arg(QString::fromLatin1(function));
     m_api.releaseValue(*result);
     *result = {};
     return false;
@@ -144,7 +144,7 @@ bool AvsScript::useClip(AVS_Value value, QString* error)
     m_clip = m_api.takeClip(value, m_env);
     const AVS_VideoInfo* info = m_clip ? m_api.getVideoInfo(m_clip) : nullptr;
     if (!info) {
-        *error = QStringLiteral("AviSynth gave no clip");
+        *error = QStringLiteral("AviSynth 没有给出剪辑");
         return false;
     }
     m_info = *info;
@@ -154,11 +154,11 @@ bool AvsScript::useClip(AVS_Value value, QString* error)
 bool AvsScript::checkVideo(QString* error) const
 {
     if (m_info.width <= 0 || m_info.height <= 0 || m_info.num_frames <= 0)
-        *error = QStringLiteral("the script's clip has no pictures");
+        *error = QStringLiteral("脚本的剪辑没有画面");
     else if (m_info.fps_numerator == 0 || m_info.fps_denominator == 0)
-        *error = QStringLiteral("the script's clip has no frame rate");
+        *error = QStringLiteral("脚本的剪辑没有帧率");
     else if (!avsIsRgb32(m_info))
-        *error = QStringLiteral("AviSynth did not turn the clip into RGB32");
+        *error = QStringLiteral("AviSynth 未能把剪辑转换为 RGB32");
     else
         return true;
     return false;
@@ -169,12 +169,12 @@ AvsFrame AvsScript::frame(int n, QString* error) const
     AVS_VideoFrame* videoFrame = m_clip ? m_api.getFrame(m_clip, n) : nullptr;
     if (!videoFrame) {
         const char* failure = m_clip ? m_api.clipGetError(m_clip) : nullptr;
-        *error = message(failure, "AviSynth gave no frame");
+        *error = message(failure, QStringLiteral("AviSynth 没有给出帧"));
         return {};
     }
     AvsFrame frame(m_api, videoFrame, m_info);
     if (!frame.pixels().isValid()) {
-        *error = QStringLiteral("AviSynth gave a frame without pixels");
+        *error = QStringLiteral("AviSynth 给出的帧没有像素");
         return {};
     }
     return frame;

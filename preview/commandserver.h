@@ -1,17 +1,21 @@
 #pragma once
 
 #include "preview/inputreader.h"
+#include "preview/testaids.h"
 
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
+#include <optional>
 
 namespace morvane::preview {
 
 class Player;
 
 // Serves the line protocol (preview/protocol.h) on standard input and output, one answer line for
-// each command line.
+// each command line, in order. The words the main program uses are answered here; those that
+// tests and benchmarks use go to TestAids.
 class CommandServer : public QObject
 {
     Q_OBJECT
@@ -28,23 +32,37 @@ public:
     void handle(const QStringList& lines);
 
 private:
-    QString answer(const QString& command, const QString& argument);
-    QString pixel(const QString& argument) const;
-    QString move(const QString& command, const QString& argument);
-    QString showError(const QString& argument);
-    QString key(const QString& argument, int presses);
-    QString hold(const QString& argument);
-    QString mouse(const QString& argument);
-    QString windowPixel(const QString& argument) const;
-    QString resize(const QString& argument);
-    QString audio() const;
-    QString window() const;
+    // A word's answer; none when it comes later, as an open's does.
+    using Answer = std::optional<QString>;
+    using Handler = Answer (CommandServer::*)(const QString& argument);
+    struct Word
+    {
+        QLatin1String word;
+        Handler handler;
+    };
+
+    void handleWaiting();
+    Answer answer(const QString& line);
+    Answer open(const QString& path);
+    Answer play(const QString&);
+    Answer pause(const QString&);
+    Answer close(const QString&);
+    Answer mode(const QString&);
+    Answer seek(const QString& argument);
+    Answer showError(const QString& argument);
+    void opened(bool ok, const QString& error);
     void writeHeld();
     void write(const QByteArray& bytes);
 
+    static const Word words[];
+
     Player& m_player;
+    TestAids m_aids;
     int m_answerFd;
-    QByteArray m_held; // answered, not yet written: a frame asked for is still to be shown
+    QStringList m_waiting; // lines after an open still under way, handled once it has answered
+    bool m_opening = false;
+    QByteArray m_held;     // answered, not yet written: a frame asked for is still to be shown
+    QTimer m_holdLimit;    // a frame that is slow to come does not hold the answers back
     InputReader m_input;
 };
 

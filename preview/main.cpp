@@ -6,6 +6,8 @@
 #include "preview/player.h"
 
 #include <QGuiApplication>
+#include <cstdio>
+#include <cstdlib>
 
 int main(int argc, char* argv[])
 {
@@ -16,5 +18,11 @@ int main(int argc, char* argv[])
     morvane::preview::Player player;
     morvane::preview::CommandServer server(player, answerFd);
     server.listen();
-    return app.exec();
+    const int code = app.exec();
+    // An engine stuck inside a frame cannot be waited for, nor its library torn down under it.
+    if (player.engineStuck(200)) {
+        std::fflush(nullptr);
+        std::_Exit(code);
+    }
+    return code;
 }

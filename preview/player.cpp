@@ -2,22 +2,39 @@
 
 #include "preview/positiontitle.h"
 
+#include <QDeadlineTimer>
 #include <QFileInfo>
 #include <algorithm>
 #include <cstdio>
 
 namespace morvane::preview {
 
+namespace {
+
+// A frame asked for by the user is waited for this long before the window goes back to its
+// events: a quick frame is then painted at once, without a trip through the event loop, and a
+// slow one leaves the window answering.
+constexpr int quickFrameMs = 20;
+// How long an open waits for the engine to come back from what it was making for the last script.
+// Longer, and it is stuck: a fresh process opens the script instead.
+constexpr int openGraceMs = 250;
+
+} // namespace
+
 Player::Player()
 {
     m_timer.setSingleShot(true);
     m_timer.setTimerType(Qt::PreciseTimer);
-    connect(&m_timer, &QTimer::timeout, this, &Player::tick);
     // Zero: it fires once the window system's events waiting have been handled, so that the
     // moves of a drag arriving together ask for one frame, the last.
     m_pendingTimer.setSingleShot(true);
     m_pendingTimer.setInterval(0);
-    connect(&m_pendingTimer, &QTimer::timeout, this, &Player::servePendingFrame);
+    // clang-format off
+    connect(&m_timer,        &QTimer::timeout,     this, &Player::tick);
+    connect(&m_pendingTimer, &QTimer::timeout,     this, &Player::servePendingFrame);
+    connect(&m_engine,       &Engine::opened,      this, &Player::engineOpened);
+    connect(&m_engine,       &Engine::frameReady,  this, &Player::frameReady);
+    // clang-format on
 }
 
 Player::~Player()
@@ -25,22 +42,34 @@ Player::~Player()
     close();
 }
 
-bool Player::open(const QString& path, QString* error)
+bool Player::open(const QString& path)
 {
     close();
-    if (!m_library.load(error))
+    if (m_engine.stuckAfter(openGraceMs))
         return false;
-    auto script = std::make_unique<AvsScript>(m_library.api());
-    if (!script->open(path, error))
-        return false;
-    m_script = std::move(script);
-    const AVS_VideoInfo& info = m_script->info();
-    m_clock.setRate(info.fps_numerator, info.fps_denominator);
-    m_audio = std::make_unique<AudioPlayback>(*m_script);
-    connect(m_audio.get(), &AudioPlayback::lost, this, &Player::soundLost);
+    m_opening = true;
     m_name = QFileInfo(path).fileName();
-    m_window =
-        std::make_unique<PreviewWindow>(m_name, QSize(info.width, info.height), info.num_frames);
+    m_engine.open(path);
+    return true;
+}
+
+void Player::engineOpened()
+{
+    if (!m_opening)
+        return; // closed since
+    m_opening = false;
+    const Engine::Opened opened = m_engine.openResult();
+    std::optional<Engine::Made> first = m_engine.takeFrame();
+    if (!opened.ok) {
+        emit openFinished(false, opened.error);
+        return;
+    }
+    m_info = opened.info;
+    m_clock.setRate(m_info.fps_numerator, m_info.fps_denominator);
+    m_audio = std::make_unique<AudioPlayback>(m_engine, m_info);
+    connect(m_audio.get(), &AudioPlayback::lost, this, &Player::soundLost);
+    m_window = std::make_unique<PreviewWindow>(m_name, QSize(m_info.width, m_info.height),
+                                               m_info.num_frames);
     // clang-format off
     // The script stays open: the next play shows the window again where it stopped.
     connect(m_window.get(), &PreviewWindow::closedByUser,     this, &Player::pause);
@@ -48,30 +77,38 @@ bool Player::open(const QString& path, QString* error)
     connect(m_window.get(), &PreviewWindow::movePressed,      this, &Player::move);
     connect(m_window.get(), &PreviewWindow::slid,             this, &Player::requestFrame);
     // clang-format on
-    show(0, false);
+    m_mode = Mode::Paused;
+    m_frame = 0;
+    if (first)
+        present(*first, false);
+    showTitle();
     m_window->show();
     m_window->raise();
-    m_mode = Mode::Paused;
-    return true;
+    emit openFinished(true, {});
 }
 
 bool Player::play(QString* error)
 {
     if (m_mode == Mode::None) {
-        *error = QStringLiteral("nothing is open");
+        *error = QStringLiteral("没有打开的脚本");
         return false;
     }
     if (m_mode == Mode::Playing)
         return true;
-    if (m_mode == Mode::Stopped) {
-        show(0, false);
-        m_audio->seekToFrame(0);
-    }
     if (!m_window->isVisible()) {
         m_window->show();
         m_window->raise();
     }
+    if (m_mode == Mode::Stopped) {
+        m_mode = Mode::Playing;
+        seek(0);
+        return true;
+    }
     m_mode = Mode::Playing;
+    if (m_asker == Asker::User) {
+        m_resumeWhenShown = true; // from the frame asked for, once it is there
+        return true;
+    }
     // The sound goes on from where it stopped, which is where the picture on screen is.
     runFrom(m_frame);
     return true;
@@ -92,6 +129,12 @@ void Player::pause()
     m_timer.stop();
     m_audio->stop();
     m_mode = Mode::Paused;
+    m_resumeWhenShown = false;
+    m_ahead.reset();
+    if (m_asker == Asker::Playing) {
+        m_engine.cancelFrames();
+        m_asker = Asker::None;
+    }
     showTitle();
 }
 
@@ -104,15 +147,84 @@ bool Player::seek(int frame)
         m_timer.stop();
         // Whatever the output holds of the old place is dropped with it.
         m_audio->stop();
-    }
-    const int target = std::clamp(frame, 0, lastFrame());
-    show(target, false);
-    m_audio->seekToFrame(target);
-    if (playing)
-        runFrom(target);
-    else
+    } else {
         m_mode = Mode::Paused;
+    }
+    m_ahead.reset();
+    const int target = std::clamp(frame, 0, lastFrame());
+    m_audio->seekToFrame(target);
+    m_resumeWhenShown = playing;
+    m_frame = target;
+    ask(target, Asker::User);
+    showTitle();
+    // A frame made for playing, or on the way, may come first.
+    const QDeadlineTimer quick(quickFrameMs, Qt::PreciseTimer);
+    while (m_asker == Asker::User && !quick.hasExpired()) {
+        std::optional<Engine::Made> made =
+            m_engine.waitForFrame(static_cast<int>(quick.remainingTime()));
+        if (!made)
+            break;
+        frameMade(std::move(*made));
+    }
     return true;
+}
+
+void Player::ask(int frame, Asker asker)
+{
+    const quint64 request = m_engine.requestFrame(frame);
+    if (asker == Asker::User && m_asker != Asker::User)
+        m_userSince = request;
+    m_asker = asker;
+    if (asker == Asker::User)
+        m_window->setWaitingFor(frame);
+}
+
+void Player::frameReady()
+{
+    if (std::optional<Engine::Made> made = m_engine.takeFrame())
+        frameMade(std::move(*made));
+}
+
+void Player::frameMade(Engine::Made made)
+{
+    if (m_mode == Mode::None || m_asker == Asker::None)
+        return;
+    if (!made.latest) {
+        // Made while the user asked for another: shown on the way there, as the picture of a
+        // drag moves on, but what was asked for is still to come.
+        if (m_asker == Asker::User && made.request >= m_userSince) {
+            present(made, false);
+            m_window->setWaitingFor(m_frame);
+        }
+        return;
+    }
+    const Asker asker = std::exchange(m_asker, Asker::None);
+    if (asker == Asker::Playing) {
+        m_ahead = std::move(made);
+        tick();
+        return;
+    }
+    present(made, false);
+    m_frame = made.number;
+    showTitle();
+    if (std::exchange(m_resumeWhenShown, false))
+        runFrom(m_frame);
+    if (std::exchange(m_serving, false))
+        emit frameRequestServed();
+}
+
+void Player::present(Engine::Made& made, bool due)
+{
+    if (made.frame.pixels().isValid()) {
+        m_window->setFrame(made.frame.pixels(), made.number, due);
+        m_onScreen = std::move(made.frame); // lets go of the frame shown before
+        m_shown = made.number;
+    } else {
+        // The picture stays what it was; the message is for whoever reads the log.
+        m_window->setWaitingFor(-1);
+        std::fprintf(stderr, "morvane-preview: frame %d: %s\n", made.number,
+                     qPrintable(made.error));
+    }
 }
 
 void Player::requestFrame(int frame)
@@ -126,12 +238,12 @@ void Player::requestFrame(int frame)
 
 void Player::servePendingFrame()
 {
-    const int frame = m_pendingFrame;
-    m_pendingFrame = -1;
-    if (frame >= 0) {
-        seek(frame);
+    const int frame = std::exchange(m_pendingFrame, -1);
+    if (frame < 0)
+        return;
+    m_serving = true;
+    if (!seek(frame) && std::exchange(m_serving, false))
         emit frameRequestServed();
-    }
 }
 
 void Player::playPause()
@@ -161,11 +273,10 @@ void Player::move(Move move, bool repeated)
 
 int Player::moveTarget(Move move, int from) const
 {
-    const AVS_VideoInfo& info = m_script->info();
     // A second as a whole number of frames, so that going back and on again returns exactly.
     const int second =
-        std::max(1, static_cast<int>((info.fps_numerator + info.fps_denominator / 2) /
-                                     std::max(info.fps_denominator, 1u)));
+        std::max(1, static_cast<int>((m_info.fps_numerator + m_info.fps_denominator / 2) /
+                                     std::max(m_info.fps_denominator, 1u)));
     switch (move) {
     case Move::FrameBack:
         return std::max(from - 1, 0);
@@ -203,13 +314,19 @@ void Player::close()
     m_timer.stop();
     m_pendingTimer.stop();
     m_pendingFrame = -1;
+    m_opening = false;
+    m_serving = false;
+    m_resumeWhenShown = false;
+    m_asker = Asker::None;
     m_message.reset();
     m_window.reset();     // before the frame whose pixels it shows
     m_onScreen.release(); // before the script whose environment made it
+    m_ahead.reset();
     m_audio.reset();
-    m_script.reset();
+    m_engine.close();
     m_mode = Mode::None;
     m_frame = -1;
+    m_shown = -1;
     m_framesDue = 0;
 }
 
@@ -238,7 +355,7 @@ qint64 Player::framesShown() const
 
 void Player::tick()
 {
-    if (m_mode != Mode::Playing)
+    if (m_mode != Mode::Playing || m_resumeWhenShown)
         return;
     const int last = lastFrame();
     const int clockFrame = dueFrame();
@@ -247,8 +364,19 @@ void Player::tick()
         m_framesDue += due - m_lastCounted;
         m_lastCounted = due;
     }
-    if (due > m_frame)
-        show(due, true);
+    if (m_ahead && m_ahead->number <= due) {
+        present(*m_ahead, true);
+        m_frame = m_ahead->number;
+        m_ahead.reset();
+        // A few times a second, as a clock's readout moves: a new title is two requests to the
+        // window system and two events back, about as much as painting a small frame.
+        if (!m_titleShown.isValid() || m_titleShown.elapsed() >= playingTitleEveryMs)
+            showTitle();
+    }
+    // The next frame is made while this one is on screen; when making falls behind, the one
+    // due then is made next, and those between are skipped.
+    if (!m_ahead && m_asker == Asker::None && m_frame < last)
+        ask(std::max(m_frame + 1, due), Asker::Playing);
     // The last frame's sound plays out before both stop.
     const bool sounding = m_audio->isRunning();
     if (m_frame >= last && (!sounding || clockFrame > last)) {
@@ -257,16 +385,19 @@ void Player::tick()
         showTitle();
         return;
     }
-    m_timer.start(static_cast<int>(msecsUntil(m_frame + 1)));
+    if (m_ahead)
+        m_timer.start(static_cast<int>(msecsUntil(m_ahead->number)));
+    else if (m_asker == Asker::None)
+        m_timer.start(static_cast<int>(msecsUntil(m_frame + 1)));
+    // Else the frame under way calls again when it comes.
 }
 
 int Player::dueFrame() const
 {
     if (!m_audio->isRunning())
         return m_clock.dueFrame();
-    const AVS_VideoInfo& info = m_script->info();
-    return static_cast<int>(m_audio->clockMicros() * info.fps_numerator /
-                            (static_cast<qint64>(info.fps_denominator) * 1000000));
+    return static_cast<int>(m_audio->clockMicros() * m_info.fps_numerator /
+                            (static_cast<qint64>(m_info.fps_denominator) * 1000000));
 }
 
 qint64 Player::msecsUntil(int frame) const
@@ -286,31 +417,12 @@ void Player::soundLost()
         m_clock.start(m_frame);
 }
 
-void Player::show(int frame, bool due)
-{
-    m_frame = frame;
-    QString error;
-    AvsFrame next = m_script->frame(frame, &error);
-    if (next.pixels().isValid()) {
-        m_window->setFrame(next.pixels(), frame, due);
-        m_onScreen = std::move(next); // lets go of the frame shown before
-    } else {
-        // The picture stays what it was; the message is for whoever reads the log.
-        std::fprintf(stderr, "morvane-preview: frame %d: %s\n", frame, qPrintable(error));
-    }
-    // After the picture: a new title is two requests to the window system and two events back,
-    // which the picture need not wait for. They cost about as much as painting a small frame,
-    // so while playing the readout moves on a few times a second, as a clock's does; a pause or
-    // the end sets it to the frame shown.
-    if (!due || !m_titleShown.isValid() || m_titleShown.elapsed() >= playingTitleEveryMs)
-        showTitle();
-}
-
 void Player::showTitle()
 {
-    const AVS_VideoInfo& info = m_script->info();
-    m_window->setTitle(
-        positionTitle(m_name, m_frame, info.num_frames, info.fps_numerator, info.fps_denominator));
+    if (!m_window)
+        return;
+    m_window->setTitle(positionTitle(m_name, m_frame, m_info.num_frames, m_info.fps_numerator,
+                                     m_info.fps_denominator));
     m_titleShown.start();
 }
 

@@ -1,8 +1,7 @@
 #pragma once
 
 #include "preview/audioplayback.h"
-#include "preview/avslibrary.h"
-#include "preview/avsscript.h"
+#include "preview/engine.h"
 #include "preview/messagewindow.h"
 #include "preview/playbackclock.h"
 #include "preview/previewwindow.h"
@@ -17,9 +16,11 @@
 namespace morvane::preview {
 
 // Plays one script at a time in its own window, at the clip's frame rate, with its sound when it
-// has any. Frames come due on the sound's clock while there is sound, else on the wall clock;
-// when fetching and painting fall behind, the player skips to the frame due rather than drifting
-// late or making the sound wait. The window's keys and slider move through the clip.
+// has any. The engine makes the frames and the sound on its own thread; the player asks for them
+// and shows them as they come, so the window answers whatever the engine is doing. Frames come due
+// on the sound's clock while there is sound, else on the wall clock; when making and painting
+// fall behind, the player skips to the frame due rather than drifting late or making the sound
+// wait. The window's keys and slider move through the clip.
 class Player : public QObject
 {
     Q_OBJECT
@@ -28,26 +29,33 @@ public:
     Player();
     ~Player() override;
 
-    // Closes what is open, then opens `path` paused on its first frame. After a failure nothing
-    // is open and `error` says why.
-    bool open(const QString& path, QString* error);
+    // Closes what is open, then opens `path`; openFinished() follows, with the clip paused on its
+    // first frame, or nothing open and why. False, and nothing started, when the engine is still
+    // stuck in a call for what was open: only a fresh process can open anything now.
+    bool open(const QString& path);
     // Plays on from the frame on screen; from the first frame once the end was reached.
     bool play(QString* error);
     void pause();
     void close();
-    // Shows `frame`, kept within the clip, with the sound to go on from there. Playing goes on
-    // from it; a clip that had reached its end is paused there. False when nothing is open.
+    // Whether the engine is still inside a call `graceMs` from now, for a script closed already.
+    bool engineStuck(int graceMs) { return m_engine.stuckAfter(graceMs); }
+    // Goes to `frame`, kept within the clip, with the sound to go on from there. Playing goes on
+    // from it once it is shown; a clip that had reached its end is paused there. False when
+    // nothing is open.
     bool seek(int frame);
-    // Asks for `frame` as a slider drag does: it is shown once the events waiting are handled,
-    // and a later request before then takes its place, so that a drag never queues frames.
+    // Asks for `frame` as a slider drag does: it is asked for once the events waiting are
+    // handled, and a later request before then takes its place, so that a drag never queues
+    // frames.
     void requestFrame(int frame);
     // A frame asked for by requestFrame() is still to be shown; frameRequestServed() follows.
-    bool frameRequested() const { return m_pendingFrame >= 0; }
+    bool frameRequested() const { return m_pendingFrame >= 0 || m_serving; }
     // Closes what is open and shows `text`, why a script failed, in a window titled `title`.
     void showError(const QString& title, const QString& text);
 
     Mode mode() const { return m_mode; }
-    int frame() const { return m_frame; } // on screen; -1 when nothing is open
+    // The frame the user is at: the one on screen, or the one asked for and being made.
+    int position() const { return m_frame; }
+    int frameShown() const { return m_shown; } // on screen; -1 when nothing is
     std::optional<QRgb> pixel(int x, int y) const;
     // Frames painted as playing reached them, against frames that came due while playing.
     qint64 framesShown() const;
@@ -64,28 +72,37 @@ public:
     QString errorShown() const { return m_message ? m_message->text() : QString(); }
 
 signals:
+    void openFinished(bool ok, const QString& error);
     void frameRequestServed();
 
 private:
+    // Who asked the engine for the frame under way.
+    enum class Asker { None, User, Playing };
+
+    void engineOpened();
+    void frameReady();
+    void frameMade(Engine::Made made);
+    void ask(int frame, Asker asker);
+    void present(Engine::Made& made, bool due);
     void tick();
     void playPause();
     void move(Move move, bool repeated);
     int moveTarget(Move move, int from) const;
     void servePendingFrame();
     void runFrom(int frame);
-    int lastFrame() const { return m_script->info().num_frames - 1; }
+    int lastFrame() const { return m_info.num_frames - 1; }
     int dueFrame() const;
     qint64 msecsUntil(int frame) const;
     void soundLost();
-    void show(int frame, bool due);
     void showTitle();
 
-    AvsLibrary m_library;
-    std::unique_ptr<AvsScript> m_script;
-    std::unique_ptr<AudioPlayback> m_audio; // released before the script it reads
+    Engine m_engine;
+    AVS_VideoInfo m_info{};
+    std::unique_ptr<AudioPlayback> m_audio;
     std::unique_ptr<PreviewWindow> m_window;
     std::unique_ptr<MessageWindow> m_message;
     AvsFrame m_onScreen; // held while the window shows its pixels
+    std::optional<Engine::Made> m_ahead; // made for playing, shown when its time comes
     PlaybackClock m_clock;
     QTimer m_timer;
     QTimer m_pendingTimer;      // serves m_pendingFrame once the events waiting are handled
@@ -93,7 +110,13 @@ private:
     static constexpr int playingTitleEveryMs = 200;
     QString m_name; // the script's file name, first in the window's title
     Mode m_mode = Mode::None;
+    bool m_opening = false;
+    Asker m_asker = Asker::None;
+    quint64 m_userSince = 0; // the first of the user's requests still unanswered
+    bool m_resumeWhenShown = false; // a seek while playing: playing goes on from its frame
+    bool m_serving = false;         // the drag's frame is asked for, not yet shown
     int m_frame = -1;
+    int m_shown = -1;
     int m_pendingFrame = -1;
     int m_lastCounted = 0; // the latest frame already counted as due
     qint64 m_framesDue = 0;

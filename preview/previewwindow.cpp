@@ -16,6 +16,8 @@ namespace {
 // The slider's track keeps this far from the window's sides, so that the knob fits at either end.
 constexpr int trackMargin = 8;
 constexpr int knobWidth = 8;
+// A frame that comes sooner is not worth a word.
+constexpr int noticeAfterMs = 500;
 
 } // namespace
 
@@ -38,7 +40,39 @@ PreviewWindow::PreviewWindow(const QString& title, QSize pictureSize, int frames
     // question about it come first.
     m_prepareTimer.setSingleShot(true);
     m_prepareTimer.setInterval(2);
+    m_noticeTimer.setSingleShot(true);
+    m_noticeTimer.setInterval(noticeAfterMs);
+    // clang-format off
     connect(&m_prepareTimer, &QTimer::timeout, this, &PreviewWindow::prepareNextPicture);
+    connect(&m_noticeTimer,  &QTimer::timeout, this, &PreviewWindow::showNotice);
+    // clang-format on
+}
+
+void PreviewWindow::setWaitingFor(int frame)
+{
+    m_waitingFor = frame;
+    if (frame < 0) {
+        m_noticeTimer.stop();
+        if (!m_notice.isEmpty()) {
+            m_notice.clear();
+            m_knobPainted = -1;
+            render();
+        }
+        return;
+    }
+    // A notice already up goes on counting for the frame asked for now.
+    if (m_notice.isEmpty())
+        m_noticeTimer.start();
+    else
+        showNotice();
+}
+
+void PreviewWindow::showNotice()
+{
+    if (m_waitingFor < 0)
+        return;
+    m_notice = QStringLiteral("正在生成第 %1 帧…").arg(m_waitingFor);
+    render();
 }
 
 void PreviewWindow::setFrame(const BottomUpFrame& frame, int number, bool due)
@@ -46,6 +80,9 @@ void PreviewWindow::setFrame(const BottomUpFrame& frame, int number, bool due)
     m_frame = frame;
     m_number = number;
     m_scaledSourceStale = true;
+    m_waitingFor = -1;
+    m_noticeTimer.stop();
+    m_notice.clear();
     m_dueUnpainted = due;
     if (!frame.isValid())
         return;
@@ -203,6 +240,8 @@ void PreviewWindow::render()
         QPaintDevice* device = m_backingStore.paintDevice();
         if (!paintDirectly(device))
             paintScaled(device);
+        if (!m_notice.isEmpty())
+            paintNotice(device);
         m_backingStore.endPaint();
         m_backingStore.flush(picture);
     }
@@ -267,6 +306,22 @@ void PreviewWindow::paintScaled(QPaintDevice* device)
     QRect target(QPoint(), m_scaledSource.size().scaled(area.size(), Qt::KeepAspectRatio));
     target.moveCenter(area.center());
     painter.drawImage(target, m_scaledSource);
+}
+
+// Over the picture's top, so that the picture the user was looking at stays in sight.
+void PreviewWindow::paintNotice(QPaintDevice* device)
+{
+    QPainter painter(device);
+    const QRect area = pictureArea();
+    QFont font = painter.font();
+    font.setPixelSize(std::clamp(area.height() / 16, 12, 28));
+    painter.setFont(font);
+    const QFontMetrics metrics(font);
+    QRect box = metrics.boundingRect(m_notice).adjusted(-10, -6, 10, 6);
+    box.moveTopLeft(area.topLeft() + QPoint(8, 8));
+    painter.fillRect(box, QColor(0, 0, 0, 0xb0));
+    painter.setPen(Qt::white);
+    painter.drawText(box, Qt::AlignCenter, m_notice);
 }
 
 void PreviewWindow::paintSlider(QPaintDevice* device, int knob)

@@ -38,6 +38,11 @@ public:
     qint64 paintedAtMicros() const { return m_paintedAt; }
     // The slider moved to `frame` as a drag moves it.
     void slideTo(int frame);
+    // `frame` is asked for and being made: if it has not come in half a second, the window says
+    // so over the last picture. -1, or the next frame set, takes the notice away.
+    void setWaitingFor(int frame);
+    // What the window says over the picture, empty when nothing.
+    QString notice() const { return m_notice; }
     // That point of the window as last painted, the slider's strip included; none outside it or
     // before the first paint.
     std::optional<QRgb> shownPixel(QPoint at);
@@ -69,6 +74,8 @@ private:
     bool paintDirectly(QPaintDevice* device);
     void paintScaled(QPaintDevice* device);
     void paintSlider(QPaintDevice* device, int knob);
+    void paintNotice(QPaintDevice* device);
+    void showNotice();
     QRect pictureArea() const;
     QRect sliderArea() const;
     int knobX(int frame) const;
@@ -76,6 +83,9 @@ private:
 
     QBackingStore m_backingStore;
     QTimer m_prepareTimer;
+    QTimer m_noticeTimer;
+    int m_waitingFor = -1;
+    QString m_notice;
     BottomUpFrame m_frame;
     int m_number = -1;
     int m_frames = 1;

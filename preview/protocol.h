@@ -4,18 +4,24 @@
 #include <QStringView>
 
 // The line protocol between the main program and the preview process, on the preview's standard
-// input and output, one answer line for each command line (UTF-8, ended by '\n'), in order. The
-// answers to lines that came together go back together; where those lines ask for a frame as a
-// drag does (`slide`, `mouse`, `hold`), they go back once that frame is on screen:
-//   open PATH  -> ok | error MESSAGE      play  -> ok | error MESSAGE
-//   pause      -> ok                      mode  -> playing | paused | stopped | none
-//   close      -> ok
-//   seek N     -> ok | error MESSAGE: shows frame N (kept within the clip); playing goes on
-//                 from there, a clip that had reached its end is paused there
+// input and output, one answer line for each command line (UTF-8, ended by '\n'), in order.
+// AviSynth works on a thread of its own, so every line is answered within a tenth of a second
+// whatever a frame costs, but for `open`, whose answer is the engine's work itself: the lines
+// after an open are answered once it has been. The answers to lines that came together go back
+// together; where those lines ask for a frame as a drag does (`slide`, `mouse`, `hold`), they go
+// back once that frame is on screen, or 50 ms later at the latest.
+//   open PATH  -> ok | error MESSAGE | abandoned      play  -> ok | error MESSAGE
+//   pause      -> ok                                  mode  -> playing | paused | stopped | none
+//   close      -> ok | abandoned
+//   seek N     -> ok | error MESSAGE: goes to frame N (kept within the clip), shown once the
+//                 engine has made it; playing goes on from there, a clip that had reached its end
+//                 is paused there
 //   showerror NAME<TAB>TEXT -> ok: closes what is open and shows TEXT, why a script could not
 //                 be opened, in a window titled NAME
-// and, as aids for tests and benchmarks:
-//   frame      -> the number of the frame on screen (-1 when nothing is open)
+// `abandoned`: the engine is stuck in a call for the script that was open, and this process
+// can open nothing more; the main program ends it and opens the script in a fresh one.
+// As aids for tests and benchmarks (TestAids):
+//   frame      -> the number of the frame on screen (-1 when nothing is)
 //   pixel X Y  -> #rrggbb of that point of the picture on screen | error MESSAGE
 //   stats      -> SHOWN DUE: frames painted as playing reached them, frames that came due
 //   audio      -> DELIVERED RATE CHANNELS s16|f32: sample frames the sound output consumed since
@@ -27,7 +33,7 @@
 //   hold KEYS N -> ok | error MESSAGE: as `key`, then N-1 repeats, as from that key held down
 //                 while the preview was busy: the repeats all arrive at once (N from 1 to 1000)
 //   slide N    -> ok | error MESSAGE: the position slider dragged to frame N; like a drag, it
-//                 only asks for the frame, which is shown once the commands waiting are handled
+//                 only asks for the frame, which is asked for once the commands waiting are handled
 //   mouse press|move|release X Y -> ok | error MESSAGE: the picture window gets that event of
 //                 the left button at its point (X, Y), as from the mouse; a move goes with the
 //                 button held
@@ -40,7 +46,7 @@
 //   paintedat  -> N MICROS: that frame and when its picture was handed to the window system, in
 //                 microseconds of the system's monotonic clock (std::chrono::steady_clock, which
 //                 every process reads alike); -1 0 for none yet
-//   text       -> the text the window shows in place of a picture | none
+//   text       -> the text the window shows in place of a picture or over it | none
 // Both sides spell the words from here, so they cannot drift apart.
 namespace morvane::preview {
 
@@ -92,6 +98,7 @@ inline constexpr QLatin1String stopped{"stopped"};
 inline constexpr QLatin1String none{"none"};
 inline constexpr QLatin1String shown{"shown"};
 inline constexpr QLatin1String hidden{"hidden"};
+inline constexpr QLatin1String abandoned{"abandoned"};
 
 } // namespace reply
 

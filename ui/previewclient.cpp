@@ -17,6 +17,9 @@ namespace {
 
 constexpr int startTimeoutMs = 5000;
 constexpr int quitTimeoutMs = 1000;
+// The preview answers every line but an open within a tenth of a second, whatever its engine is
+// doing; one silent this long is hung, not slow.
+constexpr int deadAfterMs = 10000;
 // Answers quicker than this come and go without the cursor flickering.
 constexpr int busyCursorAfterMs = 100;
 
@@ -49,13 +52,20 @@ bool PreviewClient::open(const QString& path, int timeoutMs)
     // Kept apart from lastError(), which every later call overwrites.
     const auto keepError = qScopeGuard([this] { m_lastOpen.error = m_lastError; });
     if (path.contains(QLatin1Char('\n')) || path.contains(QLatin1Char('\r'))) {
-        m_lastError = QStringLiteral("a script path cannot hold a line break");
+        m_lastError = QStringLiteral("脚本路径中不能有换行");
         return false;
     }
-    if (!send(preview::command::open + QLatin1Char(' ') + path))
-        return false;
     QString answer;
-    m_lastOpen.end = waitForLineInLoop(timeoutMs, &answer);
+    // A process whose engine is still stuck in the last script's frame opens nothing more: it is
+    // given up, and a fresh one opens the script.
+    for (int tries = 0; tries < 2; ++tries) {
+        if (!send(preview::command::open + QLatin1Char(' ') + path))
+            return false;
+        m_lastOpen.end = waitForLineInLoop(timeoutMs, &answer);
+        if (m_lastOpen.end != WaitEnd::Answered || answer != preview::reply::abandoned)
+            break;
+        killProcess();
+    }
     switch (m_lastOpen.end) {
     case WaitEnd::Answered:
         m_lastError.clear(); // a call refused while this one waited has left its own
@@ -63,13 +73,13 @@ bool PreviewClient::open(const QString& path, int timeoutMs)
         m_scriptOpen = m_lastOpen.opened;
         return m_lastOpen.opened;
     case WaitEnd::Cancelled:
-        m_lastError = QStringLiteral("the opening was cancelled");
+        m_lastError = QStringLiteral("挂载已取消");
         break;
     case WaitEnd::TimedOut:
-        m_lastError = QStringLiteral("the preview did not answer in time");
+        m_lastError = QStringLiteral("预览没有及时回应");
         break;
     case WaitEnd::Ended:
-        m_lastError = QStringLiteral("the preview ended unexpectedly");
+        m_lastError = QStringLiteral("预览意外结束");
         m_lastOpen.processEnd = processEnd();
         break;
     }
@@ -126,7 +136,7 @@ QString PreviewClient::processEnd() const
 bool PreviewClient::play()
 {
     if (!m_process) {
-        m_lastError = QStringLiteral("nothing is open");
+        m_lastError = QStringLiteral("没有打开的脚本");
         return false;
     }
     return succeeded(request(preview::command::play));
@@ -141,8 +151,10 @@ void PreviewClient::pause()
 void PreviewClient::close()
 {
     m_scriptOpen = false;
-    if (m_process)
-        request(preview::command::close);
+    // Its engine stuck in a frame of the script, the process is of no more use: the next open
+    // starts a fresh one rather than wait for that frame.
+    if (m_process && request(preview::command::close) == preview::reply::abandoned)
+        killProcess();
 }
 
 PreviewClient::Mode PreviewClient::mode()
@@ -164,7 +176,7 @@ bool PreviewClient::succeeded(const QString& answer)
     if (answer.startsWith(preview::reply::errorPrefix))
         m_lastError = answer.mid(preview::reply::errorPrefix.size());
     else if (m_lastError.isEmpty()) // else request() has said what went wrong
-        m_lastError = QStringLiteral("the preview gave an answer it should not: ") + answer;
+        m_lastError = QStringLiteral("预览给出了意外的回答：") + answer;
     return false;
 }
 
@@ -173,13 +185,13 @@ QString PreviewClient::request(const QString& command, int timeoutMs)
     if (!send(command))
         return {};
     QString answer;
-    if (waitForLine(timeoutMs, &answer))
+    if (waitForLine(timeoutMs < 0 ? deadAfterMs : timeoutMs, &answer))
         return answer;
     // Dead, or silent past the limit: an answer arriving later would be taken for the next
     // command's, so a silent process is ended too and the next open starts a fresh one.
     m_lastError = m_process->state() == QProcess::Running
-                      ? QStringLiteral("the preview did not answer in time")
-                      : QStringLiteral("the preview ended unexpectedly");
+                      ? QStringLiteral("预览没有及时回应")
+                      : QStringLiteral("预览意外结束");
     stopProcess();
     return {};
 }
@@ -188,7 +200,7 @@ bool PreviewClient::send(const QString& command)
 {
     m_lastError.clear();
     if (m_openWait) { // called from inside open()'s wait: its answer is still owed
-        m_lastError = QStringLiteral("the preview is still opening a script");
+        m_lastError = QStringLiteral("预览仍在打开脚本");
         return false;
     }
     if (!ensureProcess())
@@ -211,7 +223,7 @@ bool PreviewClient::ensureProcess()
     m_process->start(m_program, QStringList());
     if (m_process->waitForStarted(startTimeoutMs))
         return true;
-    m_lastError = QStringLiteral("the preview program could not start: %1 (%2)")
+    m_lastError = QStringLiteral("预览程序无法启动：%1（%2）")
                       .arg(QDir::toNativeSeparators(m_program), m_process->errorString());
     m_process.reset();
     return false;

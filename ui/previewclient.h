@@ -17,9 +17,11 @@ namespace morvane {
 // Opening may take minutes (a source filter indexing a long video on its first open), so open()
 // waits in an event loop of its own: timers run and windows paint meanwhile, and the caller
 // decides what else the user may do (BuiltInPreview blocks every other input). The other calls
-// answer quickly; they wait without an event loop, with a busy cursor after 0.1 s. A preview
-// process that died (a crashing plug-in) is noticed and replaced at the next open; the process
-// ends with this object.
+// answer quickly, whatever the preview's engine is doing; they wait without an event loop, with a
+// busy cursor after 0.1 s, and only a preview that has died, or has not answered for 10 s, is
+// given up. A preview process that died (a crashing plug-in) is noticed and replaced at the next
+// open, and so is one whose engine is stuck in a frame when the script is closed or another
+// opened; the process ends with this object.
 class PreviewClient
 {
 public:
@@ -67,8 +69,9 @@ public:
     qint64 processId() const;
 
     // Sends one protocol line and returns the answer line, or an empty text when none came
-    // within `timeoutMs`. For the debug commands tests and benchmarks use (frame, pixel, stats).
-    QString request(const QString& command, int timeoutMs = 2000);
+    // within `timeoutMs`, by default the time after which a silent preview counts as hung (a
+    // slow frame never makes it silent). For the aids tests and benchmarks use (frame, pixel).
+    QString request(const QString& command, int timeoutMs = -1);
 
     static QString defaultProgram();
 

@@ -53,6 +53,7 @@ private slots:
     void jumpsKeepPlayingOrPaused_data();
     void jumpsKeepPlayingOrPaused();
     void soundStartsOverAtEverySeek();
+    void scrubbingShowsOnlyTheLastFrameAskedFor_data();
     void scrubbingShowsOnlyTheLastFrameAskedFor();
     void sliderFollowsTheMouse_data();
     void sliderFollowsTheMouse();
@@ -278,9 +279,9 @@ void TestPreview::failedOpenLeavesNothingOpen_data()
 
     QTest::newRow("error in the script") << "STANDIN_FAIL\n"
                                          << true << "the stand-in was told to fail / (";
-    QTest::newRow("script gives no clip") << "result=int\n" << true << "Import gave no clip";
+    QTest::newRow("script gives no clip") << "result=int\n" << true << "Import 没有给出剪辑";
     QTest::newRow("no such script") << QString() << true << "couldn't open";
-    QTest::newRow("no AviSynth installed") << "frames=5\n" << false << "AviSynth is not installed";
+    QTest::newRow("no AviSynth installed") << "frames=5\n" << false << "未安装 AviSynth";
 }
 
 void TestPreview::failedOpenLeavesNothingOpen()
@@ -301,7 +302,7 @@ void TestPreview::failedOpenLeavesNothingOpen()
     QVERIFY2(client.lastError().contains(message), qPrintable(client.lastError()));
     QCOMPARE(client.mode(), Mode::None);
     QVERIFY(!client.play());
-    QCOMPARE(client.lastError(), QStringLiteral("nothing is open"));
+    QCOMPARE(client.lastError(), QStringLiteral("没有打开的脚本"));
 }
 
 void TestPreview::soundFollowsTheTone_data()
@@ -461,7 +462,7 @@ void TestPreview::crashedPreviewIsReplaced()
     const qint64 crashed = client.processId();
 
     QVERIFY(!client.open(script(QStringLiteral("crash.avs"), QStringLiteral("STANDIN_CRASH\n"))));
-    QCOMPARE(client.lastError(), QStringLiteral("the preview ended unexpectedly"));
+    QCOMPARE(client.lastError(), QStringLiteral("预览意外结束"));
     QCOMPARE(client.mode(), Mode::None);
     QVERIFY(!client.play());
 
@@ -503,11 +504,11 @@ void TestPreview::openEndedEarlyEndsThePreview_data()
     // The cancelled cases have a limit too, far off, so that a cancel that fails fails the test
     // instead of hanging it.
     QTest::newRow("cancelled, engine slow") << "frames=5\nopen_delay_ms=60000\n"
-                                            << 45000 << 300 << "the opening was cancelled";
+                                            << 45000 << 300 << "挂载已取消";
     QTest::newRow("cancelled, engine stuck") << "frames=5\nopen_hang=1\n"
-                                             << 45000 << 300 << "the opening was cancelled";
+                                             << 45000 << 300 << "挂载已取消";
     QTest::newRow("time limit, engine stuck") << "frames=5\nopen_hang=1\n"
-                                              << 1000 << -1 << "the preview did not answer in time";
+                                              << 1000 << -1 << "预览没有及时回应";
 }
 
 void TestPreview::openEndedEarlyEndsThePreview()
@@ -563,7 +564,7 @@ void TestPreview::callsWhileOpeningFailAtOnce()
     const QString slow =
         script(QStringLiteral("slow.avs"), QStringLiteral("frames=5\nopen_delay_ms=2000\n"));
     QVERIFY2(client.open(slow, 45000), qPrintable(client.lastError()));
-    const QString busy = QStringLiteral("the preview is still opening a script");
+    const QString busy = QStringLiteral("预览仍在打开脚本");
     QCOMPARE(said, QStringList({QStringLiteral("opening "), QStringLiteral("no play ") + busy,
                                 QStringLiteral("no open ") + busy, QLatin1Char(' ') + busy}));
     QVERIFY(!client.isOpening());
@@ -833,11 +834,23 @@ void TestPreview::soundStartsOverAtEverySeek()
              qPrintable(where));
 }
 
+void TestPreview::scrubbingShowsOnlyTheLastFrameAskedFor_data()
+{
+    QTest::addColumn<int>("frameMs");
+    // Quicker than the answers may wait: they come once the frame is on screen.
+    QTest::newRow("quick frames") << 30;
+    // Slower: they come without it, and it follows.
+    QTest::newRow("slow frames") << 150;
+}
+
 // A drag across the slider asks for frame after frame faster than a slow script makes them:
 // only the last one asked for is made, and nothing older is painted after it.
 void TestPreview::scrubbingShowsOnlyTheLastFrameAskedFor()
 {
-    constexpr int frameMs = 150;
+    QFETCH(int, frameMs);
+    // The longest the answers wait for the frame, and the bound on any answer.
+    constexpr int heldAtMostMs = 50;
+    constexpr int answerBoundMs = 100;
     const QString slow = script(QStringLiteral("scrub.avs"),
                                 QStringLiteral("frames=2000\nframe_delay_ms=%1\n").arg(frameMs));
     QProcess preview;
@@ -867,12 +880,19 @@ void TestPreview::scrubbingShowsOnlyTheLastFrameAskedFor()
     preview.write(moves);
     for (int i = 0; i < 20; ++i)
         QCOMPARE(answer(), QStringLiteral("ok"));
-    // The answers wait for the frame the moves asked for, so they take at least its time.
+    // The answers wait for the frame the moves asked for, as long as it is quick to come.
     const qint64 answered = clock.elapsed();
-    QVERIFY2(answered >= frameMs, qPrintable(QStringLiteral("%1 ms").arg(answered)));
-    preview.write("painted\n");
-    QCOMPARE(answer(), QStringLiteral("1000"));
+    QVERIFY2(answered >= std::min(frameMs, heldAtMostMs) && answered < answerBoundMs,
+             qPrintable(QStringLiteral("%1 ms").arg(answered)));
+    QString painted;
+    do {
+        preview.write("painted\n");
+        painted = answer();
+    } while (painted != QStringLiteral("1000") && clock.elapsed() < 5000);
+    QCOMPARE(painted, QStringLiteral("1000"));
     const qint64 took = clock.elapsed();
+    if (frameMs < heldAtMostMs)
+        QVERIFY2(took < answered + heldAtMostMs, qPrintable(QStringLiteral("%1 ms").arg(took)));
     // Made one after another, the twenty would take 3 s.
     QVERIFY2(took < 1500, qPrintable(QStringLiteral("%1 ms").arg(took)));
     // Nothing older comes after it.
@@ -1131,6 +1151,7 @@ void TestPreview::paintedAtStampsTheHandOver()
     };
     const qint64 asked = now();
     QCOMPARE(ask(client, preview::command::seek, QStringLiteral("7")), QStringLiteral("ok"));
+    QTRY_COMPARE(client.request(QStringLiteral("painted")), QStringLiteral("7"));
     const qint64 answered = now();
     const QStringList stamp = client.request(QStringLiteral("paintedat")).split(QLatin1Char(' '));
     QCOMPARE(stamp.size(), 2);
@@ -1160,7 +1181,8 @@ void TestPreview::heldKeyMovesOnWithoutQueueing_data()
 }
 
 // A held key whose repeats come faster than the frames: the repeats that piled up move on
-// together, so only the first press's frame and the last are made.
+// together, so only the first press's frame and the last are made (and shown, the first on the
+// way to the last).
 void TestPreview::heldKeyMovesOnWithoutQueueing()
 {
     QFETCH(QString, keys);
@@ -1175,6 +1197,7 @@ void TestPreview::heldKeyMovesOnWithoutQueueing()
                         QStringLiteral("frames=2000\nfps=25/1\nframe_delay_ms=%1\n").arg(frameMs))),
              qPrintable(client.lastError()));
     QCOMPARE(ask(client, preview::command::seek, QStringLiteral("20")), QStringLiteral("ok"));
+    QTRY_COMPARE(ask(client, preview::command::painted), QStringLiteral("20"));
 
     QElapsedTimer clock;
     clock.start();
@@ -1193,7 +1216,7 @@ void TestPreview::heldKeyMovesOnWithoutQueueing()
     // One after another, the frames would take presses * 150 ms.
     QVERIFY2(clock.elapsed() < 2 * frameMs + 400,
              qPrintable(QStringLiteral("%1 ms: %2").arg(clock.elapsed()).arg(painted.join(' '))));
-    const QStringList made{QString::number(first), QString::number(last)};
+    const QStringList made{QStringLiteral("20"), QString::number(first), QString::number(last)};
     for (const QString& frame : std::as_const(painted))
         QVERIFY2(made.contains(frame), qPrintable(painted.join(QLatin1Char(' '))));
     QCOMPARE(client.mode(), mode);

@@ -387,12 +387,12 @@ void TestRealEngine::brokenEngineLeavesTheNextOpenWorking_data()
     // The stack overflows inside the engine and the process dies of SIGSEGV.
     QTest::newRow("endless recursion")
         << "function f(n) { return f(n + 1) }\nf(0)\n"
-        << "the preview ended unexpectedly" << 0 << "预览引擎意外结束。（信号 11）";
+        << "预览意外结束" << 0 << "预览引擎意外结束。（信号 11）";
     // The engine spins before the script gives a clip: open has no answer, and the client
     // gives up after its limit of 10 s.
     QTest::newRow("endless loop") << "x = 0\nwhile (true) { x = x + 1 }\nColorBars()\n"
-                                  << "the preview did not answer in time" << 10000
-                                  << "the preview did not answer in time";
+                                  << "预览没有及时回应" << 10000
+                                  << "预览没有及时回应";
 }
 
 void TestRealEngine::brokenEngineLeavesTheNextOpenWorking()
@@ -497,7 +497,7 @@ void TestRealEngine::oddFilesMountOrFail_data()
         large += line;
     large += "ColorBars(width=636, height=480)\n";
 
-    QTest::newRow("empty") << QByteArray() << "Import gave no clip";
+    QTest::newRow("empty") << QByteArray() << "Import 没有给出剪辑";
     // A stray character first in the file: the engine names no place then.
     QTest::newRow("random bytes") << noise << "unexpected character \"";
     QTest::newRow("10 MB") << large << QString();

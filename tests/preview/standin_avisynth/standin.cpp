@@ -33,6 +33,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -61,6 +62,7 @@ struct AVS_Clip
     int frameDelayMs = 0;                    // how long fetching a frame takes
     int pitchWords = 0;                      // the pitch in 32-bit words
     std::vector<std::vector<uint32_t>> pool; // buffers of released frames, for reuse
+    std::mutex poolLock; // frames are made on the engine's thread and released on the window's
 };
 
 struct AVS_VideoFrame
@@ -376,19 +378,25 @@ STANDIN_EXPORT AVS_VideoFrame* AVSC_CC avs_get_frame(AVS_Clip* clip, int n)
     auto* frame = new AVS_VideoFrame;
     frame->clip = clip;
     addReference(clip);
-    if (clip->pool.empty()) {
-        frame->buffer = newBuffer(*clip);
-    } else {
-        frame->buffer = std::move(clip->pool.back());
-        clip->pool.pop_back();
+    {
+        const std::lock_guard lock(clip->poolLock);
+        if (!clip->pool.empty()) {
+            frame->buffer = std::move(clip->pool.back());
+            clip->pool.pop_back();
+        }
     }
+    if (frame->buffer.empty())
+        frame->buffer = newBuffer(*clip);
     paintTopRow(*clip, n, frame->buffer);
     return frame;
 }
 
 STANDIN_EXPORT void AVSC_CC avs_release_video_frame(AVS_VideoFrame* frame)
 {
-    frame->clip->pool.push_back(std::move(frame->buffer));
+    {
+        const std::lock_guard lock(frame->clip->poolLock);
+        frame->clip->pool.push_back(std::move(frame->buffer));
+    }
     dropReference(frame->clip);
     delete frame;
 }

@@ -1,0 +1,249 @@
+#include "preview/testaids.h"
+
+#include "preview/player.h"
+#include "preview/protocol.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QMouseEvent>
+#include <QStringList>
+
+namespace morvane::preview {
+
+namespace {
+
+// "X Y" as two whole numbers, and nothing more.
+std::optional<QPoint> point(const QString& argument)
+{
+    const QStringList parts = argument.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    bool xOk = false;
+    bool yOk = false;
+    const int x = parts.value(0).toInt(&xOk);
+    const int y = parts.value(1).toInt(&yOk);
+    if (parts.size() != 2 || !xOk || !yOk)
+        return std::nullopt;
+    return QPoint(x, y);
+}
+
+QString colourName(QRgb rgb)
+{
+    return QStringLiteral("#%1").arg(rgb & 0xffffffu, 6, 16, QLatin1Char('0'));
+}
+
+QString failure(const QString& why)
+{
+    return reply::errorPrefix + why;
+}
+
+const QString nothingOpen = QStringLiteral("nothing is open");
+
+} // namespace
+
+// clang-format off
+const TestAids::Word TestAids::words[] = {
+    {command::frame,       &TestAids::frame},
+    {command::pixel,       &TestAids::pixel},
+    {command::stats,       &TestAids::stats},
+    {command::audio,       &TestAids::audio},
+    {command::window,      &TestAids::window},
+    {command::closeWindow, &TestAids::closeWindow},
+    {command::key,         &TestAids::key},
+    {command::hold,        &TestAids::hold},
+    {command::slide,       &TestAids::slide},
+    {command::mouse,       &TestAids::mouse},
+    {command::windowPixel, &TestAids::windowPixel},
+    {command::windowSize,  &TestAids::windowSize},
+    {command::resize,      &TestAids::resize},
+    {command::title,       &TestAids::title},
+    {command::painted,     &TestAids::painted},
+    {command::paintedAt,   &TestAids::paintedAt},
+    {command::text,        &TestAids::text},
+};
+// clang-format on
+
+std::optional<QString> TestAids::answer(const QString& word, const QString& argument)
+{
+    for (const Word& known : words) {
+        if (word == known.word)
+            return (this->*known.handler)(argument);
+    }
+    return std::nullopt;
+}
+
+QString TestAids::frame(const QString&)
+{
+    return QString::number(m_player.frameShown());
+}
+
+QString TestAids::pixel(const QString& argument)
+{
+    const std::optional<QPoint> at = point(argument);
+    const std::optional<QRgb> rgb = at ? m_player.pixel(at->x(), at->y()) : std::nullopt;
+    return rgb ? colourName(*rgb) : failure(QStringLiteral("no such point on screen"));
+}
+
+QString TestAids::stats(const QString&)
+{
+    return QStringLiteral("%1 %2").arg(m_player.framesShown()).arg(m_player.framesDue());
+}
+
+QString TestAids::audio(const QString&)
+{
+    const AudioPlayback* sound = m_player.audio();
+    if (!sound || !sound->hasSound())
+        return reply::none;
+    const QAudioFormat& format = sound->layout().format;
+    return QStringLiteral("%1 %2 %3 %4")
+        .arg(sound->samplesDelivered())
+        .arg(format.sampleRate())
+        .arg(format.channelCount())
+        .arg(format.sampleFormat() == QAudioFormat::Int16 ? QStringLiteral("s16")
+                                                          : QStringLiteral("f32"));
+}
+
+QString TestAids::window(const QString&)
+{
+    if (m_player.mode() == Mode::None)
+        return reply::none;
+    return m_player.windowShown() ? reply::shown : reply::hidden;
+}
+
+QString TestAids::closeWindow(const QString&)
+{
+    return m_player.closeWindow() ? QString(reply::ok) : failure(nothingOpen);
+}
+
+QString TestAids::key(const QString& argument)
+{
+    return press(argument, 1);
+}
+
+QString TestAids::hold(const QString& argument)
+{
+    const qsizetype space = argument.lastIndexOf(QLatin1Char(' '));
+    bool ok = false;
+    const int presses = space < 0 ? 0 : argument.mid(space + 1).toInt(&ok);
+    if (!ok || presses < 1 || presses > 1000)
+        return failure(QStringLiteral("no count of presses (1 to 1000): ") + argument);
+    return press(argument.left(space), presses);
+}
+
+QString TestAids::press(const QString& keys, int presses)
+{
+    const QKeySequence sequence(keys, QKeySequence::PortableText);
+    if (sequence.count() != 1 || sequence[0].key() == Qt::Key_unknown)
+        return failure(QStringLiteral("no such key: ") + keys);
+    PreviewWindow* window = m_player.pictureWindow();
+    if (!window)
+        return failure(nothingOpen);
+    // Through the window's own event handling, as the keyboard's press and release arrive; a key
+    // held down sends its repeats as presses and releases marked as repeated.
+    const QKeyCombination combination = sequence[0];
+    const QString text = combination.key() == Qt::Key_Space ? QStringLiteral(" ") : QString();
+    for (int i = 0; i < presses; ++i) {
+        const bool repeated = i > 0;
+        QKeyEvent down(QEvent::KeyPress, combination.key(), combination.keyboardModifiers(), text,
+                       repeated);
+        QCoreApplication::sendEvent(window, &down);
+        QKeyEvent up(QEvent::KeyRelease, combination.key(), combination.keyboardModifiers(), text,
+                     repeated || i + 1 < presses);
+        QCoreApplication::sendEvent(window, &up);
+    }
+    return reply::ok;
+}
+
+QString TestAids::slide(const QString& argument)
+{
+    bool ok = false;
+    const int frame = argument.trimmed().toInt(&ok);
+    if (!ok)
+        return failure(QStringLiteral("no frame number: ") + argument);
+    PreviewWindow* window = m_player.pictureWindow();
+    if (!window)
+        return failure(nothingOpen);
+    window->slideTo(frame);
+    return reply::ok;
+}
+
+QString TestAids::mouse(const QString& argument)
+{
+    const qsizetype space = argument.indexOf(QLatin1Char(' '));
+    const QString kind = argument.left(space);
+    const std::optional<QPoint> at = space < 0 ? std::nullopt : point(argument.mid(space + 1));
+    const QEvent::Type type = kind == QLatin1String("press")     ? QEvent::MouseButtonPress
+                              : kind == QLatin1String("move")    ? QEvent::MouseMove
+                              : kind == QLatin1String("release") ? QEvent::MouseButtonRelease
+                                                                 : QEvent::None;
+    if (type == QEvent::None || !at)
+        return failure(QStringLiteral("not press, move or release at X Y: ") + argument);
+    PreviewWindow* window = m_player.pictureWindow();
+    if (!window)
+        return failure(nothingOpen);
+    // Through the window's own event handling, as the window system delivers the mouse.
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    const Qt::MouseButtons held =
+        type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(Qt::LeftButton);
+    QMouseEvent event(type, QPointF(*at), QPointF(window->mapToGlobal(*at)), button, held,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &event);
+    return reply::ok;
+}
+
+QString TestAids::windowPixel(const QString& argument)
+{
+    const std::optional<QPoint> at = point(argument);
+    PreviewWindow* window = m_player.pictureWindow();
+    const std::optional<QRgb> rgb = at && window ? window->shownPixel(*at) : std::nullopt;
+    return rgb ? colourName(*rgb) : failure(QStringLiteral("no such point in the window"));
+}
+
+QString TestAids::windowSize(const QString&)
+{
+    const PreviewWindow* window = m_player.pictureWindow();
+    return window ? QStringLiteral("%1 %2").arg(window->width()).arg(window->height())
+                  : QString(reply::none);
+}
+
+QString TestAids::resize(const QString& argument)
+{
+    const std::optional<QPoint> size = point(argument);
+    if (!size || size->x() <= 0 || size->y() <= 0)
+        return failure(QStringLiteral("no size W H: ") + argument);
+    PreviewWindow* window = m_player.pictureWindow();
+    if (!window)
+        return failure(nothingOpen);
+    window->resize(size->x(), size->y());
+    return reply::ok;
+}
+
+QString TestAids::title(const QString&)
+{
+    return m_player.window() ? m_player.window()->title() : QString(reply::none);
+}
+
+QString TestAids::painted(const QString&)
+{
+    const PreviewWindow* window = m_player.pictureWindow();
+    return QString::number(window ? window->paintedFrame() : -1);
+}
+
+QString TestAids::paintedAt(const QString&)
+{
+    const PreviewWindow* window = m_player.pictureWindow();
+    if (!window || window->paintedFrame() < 0)
+        return QStringLiteral("-1 0");
+    return QStringLiteral("%1 %2").arg(window->paintedFrame()).arg(window->paintedAtMicros());
+}
+
+QString TestAids::text(const QString&)
+{
+    const QString shown = m_player.errorShown();
+    if (!shown.isEmpty())
+        return shown;
+    const PreviewWindow* window = m_player.pictureWindow();
+    const QString notice = window ? window->notice() : QString();
+    return notice.isEmpty() ? QString(reply::none) : notice;
+}
+
+} // namespace morvane::preview
