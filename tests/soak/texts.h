@@ -51,8 +51,14 @@ inline QStringList pastedTexts()
                                       "frames=500",
                                       "STANDIN_FAIL",
                                       "frames=500\r\ncrash_at=20",
+                                      "frames=500\r\nframe_delay_ms=300",
+                                      "frames=500\r\nslow_at=1\r\nslow_ms=4000",
                                       "STANDIN_CRASH",
                                       "BlankClip(length=100, fps=25)",
+                                      // Frame 1 takes seconds to make.
+                                      "BlankClip(length=100, fps=25)\r\nScriptClip(\"\"\"\r\n"
+                                      "if (current_frame == 1) { x = 0\r\n"
+                                      "for (i = 0, 2000000) { x = x + 1 } }\r\nlast\"\"\")",
                                       "Version()",
                                       longText(false),
                                       longText(true)};

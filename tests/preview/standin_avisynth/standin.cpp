@@ -17,7 +17,8 @@
 // fetching frame N or a later one crash it, as a plug-in breaking in the middle of a clip would.
 // open_delay_ms=N makes Import take N ms, as a source filter indexing a long video on its first
 // open does; open_hang=1 makes it never return, as an engine stuck for good. frame_delay_ms=N
-// makes fetching each frame take N ms, as a heavy filter chain does.
+// makes fetching each frame take N ms, as a heavy filter chain does; slow_at=N with slow_ms=M
+// makes fetching frame N alone take M ms more, as a source seeking far does.
 
 #include "preview/avisynth_c.h"
 
@@ -60,6 +61,8 @@ struct AVS_Clip
     AVS_VideoInfo info{};
     int crashAt = -1;                        // the first frame whose fetching crashes, -1 for none
     int frameDelayMs = 0;                    // how long fetching a frame takes
+    int slowAt = -1;                         // the frame that takes slowMs more, -1 for none
+    int slowMs = 0;
     int pitchWords = 0;                      // the pitch in 32-bit words
     std::vector<std::vector<uint32_t>> pool; // buffers of released frames, for reuse
     std::mutex poolLock; // frames are made on the engine's thread and released on the window's
@@ -260,6 +263,8 @@ AVS_Value import(AVS_ScriptEnvironment* env, const char* path)
     AVS_Clip* clip = newClip(info);
     clip->crashAt = number(settings, "crash_at", -1);
     clip->frameDelayMs = number(settings, "frame_delay_ms", 0);
+    clip->slowAt = number(settings, "slow_at", -1);
+    clip->slowMs = number(settings, "slow_ms", 0);
     return clipValue(clip);
 }
 
@@ -274,6 +279,8 @@ AVS_Value convertToRgb32(AVS_ScriptEnvironment* env, AVS_Value args)
     AVS_Clip* clip = newClip(info);
     clip->crashAt = sourceClip->crashAt;
     clip->frameDelayMs = sourceClip->frameDelayMs;
+    clip->slowAt = sourceClip->slowAt;
+    clip->slowMs = sourceClip->slowMs;
     return clipValue(clip);
 }
 
@@ -374,7 +381,8 @@ STANDIN_EXPORT AVS_VideoFrame* AVSC_CC avs_get_frame(AVS_Clip* clip, int n)
     n = std::max(0, std::min(n, clip->info.num_frames - 1));
     if (clip->crashAt >= 0 && n >= clip->crashAt)
         std::abort();
-    std::this_thread::sleep_for(std::chrono::milliseconds(clip->frameDelayMs));
+    std::this_thread::sleep_for(
+        std::chrono::milliseconds(clip->frameDelayMs + (n == clip->slowAt ? clip->slowMs : 0)));
     auto* frame = new AVS_VideoFrame;
     frame->clip = clip;
     addReference(clip);
