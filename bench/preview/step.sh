@@ -35,7 +35,8 @@
 # engine), each at 640x480 and 1920x1080.
 # Usage: bench/preview/step.sh [STEPS [BURSTS]]   (100 and 30 by default; builds in build/ or
 # MORVANE_BUILD_DIR, as run.sh does; for the real engine's rows:
-# MORVANE_REAL_AVISYNTH=$(scripts/avisynthplus.sh) bench/preview/step.sh)
+# MORVANE_REAL_AVISYNTH=$(scripts/avisynthplus.sh) bench/preview/step.sh; MORVANE_BENCH_ONLY=REGEX
+# keeps the clips whose label matches, as MORVANE_BENCH_ONLY='stand-in 640x480 \+0')
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 build="${MORVANE_BUILD_DIR:-$root/build}"
@@ -62,6 +63,7 @@ standin="$(find "$build/tests" -name 'libstandin_avisynth.so' | head -n 1)"
 run() {
     local library=$1 script=$2 label=$3
     shift 3
+    [[ -z "${MORVANE_BENCH_ONLY:-}" || $label =~ $MORVANE_BENCH_ONLY ]] || return 0
     env "$@" AVISYNTH_LIBRARY="$library" "$driver" "$preview" "$script" "$label" \
         "$MORVANE_BENCH_STEPS" "$MORVANE_BENCH_BURSTS"
 }
