@@ -4,8 +4,11 @@
 // engine's own filters only. docs/preview.md ("Against the real engine") lists the cases;
 // docs/realengine-notes.md has the answers they rest on, docs/windows.md what differs under wine.
 
-#include "core/codepage.h"
-#include "ui/previewclient.h"
+#include "tests/support/pcm.h"
+#include "tests/support/previewtesting.h"
+#include "tests/support/scopedenvironment.h"
+#include "tests/support/scriptbytes.h"
+#include "tests/support/scriptfolder.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -13,10 +16,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRect>
-#include <QScopeGuard>
-#include <QTemporaryDir>
 #include <QTest>
-#include <QtEndian>
 #include <cmath>
 
 #if defined(Q_OS_UNIX)
@@ -26,6 +26,7 @@
 #endif
 
 using namespace morvane;
+using namespace morvane::test;
 using Mode = PreviewClient::Mode;
 
 class TestRealEngine : public QObject
@@ -46,12 +47,11 @@ private slots:
     void oddFilesMountOrFail();
 
 private:
-    QString write(const QString& name, const QByteArray& bytes);
     // ColorBars at our odd width, with `extra` lines after it.
     QString colorBars(const QString& name = QStringLiteral("colorbars.avs"),
                       const QString& extra = {});
 
-    QTemporaryDir m_dir;
+    ScriptFolder m_scripts;
 };
 
 namespace {
@@ -62,31 +62,10 @@ constexpr int sampleRate = 48000; // and its sound: stereo float
 constexpr int width = 636;        // not a multiple of 16: rows in memory are padded
 constexpr int height = 480;
 
-int frameOnScreen(PreviewClient& client)
-{
-    bool ok = false;
-    const int frame = client.request(QStringLiteral("frame")).toInt(&ok);
-    return ok ? frame : -2;
-}
-
 // The last frame that can have come due `nsecs` after a clock started at frame 0.
 qint64 framesIn(qint64 nsecs)
 {
     return nsecs * fpsNumerator / (qint64(fpsDenominator) * 1000000000);
-}
-
-struct AudioState
-{
-    qint64 delivered = -1;
-    QString format;
-};
-
-AudioState audioState(PreviewClient& client)
-{
-    const QStringList parts = client.request(QStringLiteral("audio")).split(QLatin1Char(' '));
-    if (parts.size() != 4)
-        return {};
-    return {parts[0].toLongLong(), parts.mid(1).join(QLatin1Char(' '))};
 }
 
 // The colours over a rectangle of the picture on screen, row by row.
@@ -123,20 +102,6 @@ bool runsUnderWine()
 #endif
 }
 
-// Points the preview processes started from now on somewhere else, and back at the end of scope.
-auto setEnvironment(const char* name, const QByteArray& value)
-{
-    const QByteArray before = qgetenv(name);
-    const bool was = qEnvironmentVariableIsSet(name);
-    qputenv(name, value);
-    return qScopeGuard([name, before, was] {
-        if (was)
-            qputenv(name, before);
-        else
-            qunsetenv(name);
-    });
-}
-
 } // namespace
 
 void TestRealEngine::initTestCase()
@@ -149,33 +114,25 @@ void TestRealEngine::initTestCase()
         QSKIP(qPrintable(QStringLiteral("MORVANE_REAL_AVISYNTH names %1, which does not exist, "
                                         "so the real AviSynth+ is not tried")
                              .arg(library)));
-    QVERIFY(m_dir.isValid());
+    QVERIFY(m_scripts.isValid());
     qputenv("AVISYNTH_LIBRARY", QFile::encodeName(library));
     // The engine autoloads plug-ins from the home folder and from LD_LIBRARY_PATH the first time
     // a script names a function it lacks: only those built with it may answer here.
-    QVERIFY(QDir(m_dir.path()).mkdir(QStringLiteral("home")));
-    qputenv("HOME", QFile::encodeName(m_dir.filePath(QStringLiteral("home"))));
+    QVERIFY(QDir().mkdir(m_scripts.path(QStringLiteral("home"))));
+    qputenv("HOME", QFile::encodeName(m_scripts.path(QStringLiteral("home"))));
     qunsetenv("LD_LIBRARY_PATH");
     // Never a sound device: nothing is heard while the tests run, and the sound clock is known.
     qputenv("MORVANE_PREVIEW_AUDIO",
-            "memory:" + QFile::encodeName(m_dir.filePath(QStringLiteral("heard.f32"))));
-}
-
-QString TestRealEngine::write(const QString& name, const QByteArray& bytes)
-{
-    QFile file(m_dir.filePath(name));
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        qFatal("cannot write the test script");
-    return file.fileName();
+            "memory:" + QFile::encodeName(m_scripts.path(QStringLiteral("heard.f32"))));
 }
 
 QString TestRealEngine::colorBars(const QString& name, const QString& extra)
 {
-    return write(name, QStringLiteral("ColorBars(width=%1, height=%2)\n%3\n")
-                           .arg(width)
-                           .arg(height)
-                           .arg(extra)
-                           .toUtf8());
+    return m_scripts.writeBytes(name, QStringLiteral("ColorBars(width=%1, height=%2)\n%3\n")
+                                          .arg(width)
+                                          .arg(height)
+                                          .arg(extra)
+                                          .toUtf8());
 }
 
 void TestRealEngine::picturesComeInOrderUprightAtTheClipsRate()
@@ -257,8 +214,8 @@ void TestRealEngine::picturesComeInOrderUprightAtTheClipsRate()
 
 void TestRealEngine::soundPlaysEverySampleOnceInOrder()
 {
-    const QString heard = m_dir.filePath(QStringLiteral("colorbars.f32"));
-    const auto restore = setEnvironment("MORVANE_PREVIEW_AUDIO", "memory:" + heard.toUtf8());
+    const QString heard = m_scripts.path(QStringLiteral("colorbars.f32"));
+    const auto restore = soundOutput(QStringLiteral("memory:") + heard);
     PreviewClient client(QStringLiteral(MORVANE_PREVIEW_PROGRAM));
     QVERIFY2(client.open(colorBars()), qPrintable(client.lastError()));
     QCOMPARE(client.request(QStringLiteral("audio")), QStringLiteral("0 48000 2 f32"));
@@ -279,7 +236,9 @@ void TestRealEngine::soundPlaysEverySampleOnceInOrder()
         mostNs += sinceSent.nsecsElapsed();
 
         const AudioState paused = audioState(client);
-        QCOMPARE(paused.format, QStringLiteral("48000 2 f32"));
+        QCOMPARE(paused.rate, sampleRate);
+        QCOMPARE(paused.channels, 2);
+        QCOMPARE(paused.format, QStringLiteral("f32"));
         const qint64 least = leastNs * sampleRate / 1000000000;
         const qint64 most = mostNs * sampleRate / 1000000000;
         QVERIFY2(paused.delivered >= least && paused.delivered <= most,
@@ -299,16 +258,14 @@ void TestRealEngine::soundPlaysEverySampleOnceInOrder()
     }
 
     // Every sample played is the clip's next one.
-    QFile file(heard);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    const QByteArray bytes = file.readAll();
-    const qint64 samples = bytes.size() / 8;
+    const QVector<double> values = readPcm(heard, QStringLiteral("f32"));
+    const qint64 samples = values.size() / 2;
     QVERIFY(samples > 2 * sampleRate);
     for (qint64 i = 0; i < samples; ++i) {
         for (int c = 0; c < 2; ++c) {
-            const float value = qFromLittleEndian<float>(bytes.constData() + (i * 2 + c) * 4);
-            const float expected = colorBarsSample(i, c);
-            if (std::abs(value - expected) > 1e-6f)
+            const double value = values[i * 2 + c];
+            const double expected = colorBarsSample(i, c);
+            if (std::abs(value - expected) > 1e-6)
                 QFAIL(qPrintable(QStringLiteral("sample %1, channel %2: %3, not %4")
                                      .arg(i)
                                      .arg(c)
@@ -363,7 +320,8 @@ void TestRealEngine::failedOpenCarriesTheEnginesMessage()
     QVERIFY(client.open(colorBars())); // open before: the failed open must close it
     const qint64 process = client.processId();
 
-    const QString path = write(QStringLiteral("failing.avs"), morvane::toCodePage(text));
+    const QString path =
+        m_scripts.writeBytes(QStringLiteral("failing.avs"), wholeScriptBytes(text));
     QVERIFY(!client.open(path));
     const QString error = client.lastError();
     QVERIFY2(error.startsWith(start) && error.endsWith(end.arg(path)), qPrintable(error));
@@ -385,14 +343,12 @@ void TestRealEngine::brokenEngineLeavesTheNextOpenWorking_data()
     QTest::addColumn<QString>("shown"); // in the picture window of a fresh preview
 
     // The stack overflows inside the engine and the process dies of SIGSEGV.
-    QTest::newRow("endless recursion")
-        << "function f(n) { return f(n + 1) }\nf(0)\n"
-        << "预览意外结束" << 0 << "预览引擎意外结束。（信号 11）";
+    QTest::newRow("endless recursion") << "function f(n) { return f(n + 1) }\nf(0)\n"
+                                       << "预览意外结束" << 0 << "预览引擎意外结束。（信号 11）";
     // The engine spins before the script gives a clip: open has no answer, and the client
     // gives up after its limit of 10 s.
     QTest::newRow("endless loop") << "x = 0\nwhile (true) { x = x + 1 }\nColorBars()\n"
-                                  << "预览没有及时回应" << 10000
-                                  << "预览没有及时回应";
+                                  << "预览没有及时回应" << 10000 << "预览没有及时回应";
 }
 
 void TestRealEngine::brokenEngineLeavesTheNextOpenWorking()
@@ -404,8 +360,8 @@ void TestRealEngine::brokenEngineLeavesTheNextOpenWorking()
     // A sanitizer's handler would report the engine's stack overflow as a fault of ours; the
     // preview dies of the signal as it does in a release build.
     const QByteArray sanitizer = qgetenv("ASAN_OPTIONS");
-    const auto restore = setEnvironment(
-        "ASAN_OPTIONS", sanitizer + (sanitizer.isEmpty() ? "" : ":") + "handle_segv=0");
+    const ScopedEnvironment restore("ASAN_OPTIONS",
+                                    sanitizer + (sanitizer.isEmpty() ? "" : ":") + "handle_segv=0");
     PreviewClient client(QStringLiteral(MORVANE_PREVIEW_PROGRAM));
     const QString good = colorBars();
     QVERIFY(client.open(good));
@@ -414,7 +370,7 @@ void TestRealEngine::brokenEngineLeavesTheNextOpenWorking()
     QElapsedTimer timer;
     timer.start();
     // Opening has no time limit of its own; a test bounds it, as a user would give up.
-    QVERIFY(!client.open(write(QStringLiteral("broken.avs"), text.toUtf8()), 10000));
+    QVERIFY(!client.open(m_scripts.writeBytes(QStringLiteral("broken.avs"), text.toUtf8()), 10000));
     if (runsUnderWine()) {
         QEXPECT_FAIL("endless recursion",
                      "wine has no stack left to raise the overflow on: the engine's thread stops "
@@ -447,13 +403,15 @@ void TestRealEngine::brokenEngineLeavesTheNextOpenWorking()
 
 void TestRealEngine::importFromAChineseFolder()
 {
-    const QString folder = m_dir.filePath(QStringLiteral("中文目录"));
+    const QString folder = m_scripts.path(QStringLiteral("中文目录"));
     QVERIFY(QDir().mkpath(folder));
-    write(QStringLiteral("中文目录/inner.avs"), "ColorBars(width=636, height=480)\r\n");
+    m_scripts.writeBytes(QStringLiteral("中文目录/inner.avs"),
+                         "ColorBars(width=636, height=480)\r\n");
     const QString inner = folder + QStringLiteral("/inner.avs");
     // Written as the program writes its scripts.
-    const QString outer = write(QStringLiteral("outer.avs"),
-                                toCodePage(QStringLiteral("Import(\"%1\")\r\n").arg(inner)));
+    const QString outer =
+        m_scripts.writeBytes(QStringLiteral("outer.avs"),
+                             wholeScriptBytes(QStringLiteral("Import(\"%1\")\r\n").arg(inner)));
 
 #if defined(Q_OS_WIN)
     // There the engine reads a script's paths in the ANSI code page, which must be a Chinese one
@@ -468,7 +426,7 @@ void TestRealEngine::importFromAChineseFolder()
 #if !defined(Q_OS_WIN)
     // On Linux the engine hands a script's bytes to the file system as they are, and the file
     // system's names are UTF-8.
-    if (toCodePage(inner) != QFile::encodeName(inner)) {
+    if (wholeScriptBytes(inner) != QFile::encodeName(inner)) {
         QVERIFY2(opened || client.lastError().startsWith(QLatin1String("Import: couldn't open")),
                  qPrintable(client.lastError()));
         QEXPECT_FAIL("",
@@ -511,7 +469,7 @@ void TestRealEngine::oddFilesMountOrFail()
     QVERIFY(client.open(colorBars()));
     const qint64 process = client.processId();
 
-    const QString path = write(QStringLiteral("odd.avs"), bytes);
+    const QString path = m_scripts.writeBytes(QStringLiteral("odd.avs"), bytes);
     if (error.isEmpty()) {
         QVERIFY2(client.open(path), qPrintable(client.lastError()));
         QCOMPARE(client.request(QStringLiteral("pixel 136 0")), QStringLiteral("#b4b410"));
@@ -556,10 +514,11 @@ void TestRealEngine::keysStepThroughTheEnginesFrames()
     for (const auto& step : road) {
         QCOMPARE(client.request(QStringLiteral("key ") + QLatin1String(step.key)),
                  QStringLiteral("ok"));
-        QCOMPARE(frameOnScreen(client), step.frame);
-        QCOMPARE(client.request(QStringLiteral("title")),
+        const Position at = position(client);
+        QCOMPARE(at.frame, step.frame);
+        QCOMPARE(at.title,
                  QStringLiteral("numbered.avs - %1/107892 - %2").arg(step.frame).arg(step.time));
-        QCOMPARE(client.mode(), Mode::Paused);
+        QCOMPARE(at.mode, Mode::Paused);
     }
 
     // The picture held is frame 30's: its last two digits as the engine draws them.

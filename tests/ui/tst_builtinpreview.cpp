@@ -2,6 +2,8 @@
 // stand-in AviSynth library (its scripts are key=value lines; STANDIN_FAIL makes them fail,
 // open_delay_ms=N makes opening take N ms, open_hang=1 makes it never end).
 
+#include "tests/support/filebytes.h"
+#include "tests/support/previewtesting.h"
 #include "tests/ui/controls.h"
 #include "tests/ui/windowfixture.h"
 #include "ui/builtinpreview.h"
@@ -169,8 +171,8 @@ private:
     QPushButton* button(const QString& name) { return f->find<QPushButton>(name); }
     void press(const QString& name) { QTest::mouseClick(button(name), Qt::LeftButton); }
     PreviewClient& client() { return f->window().findChild<BuiltInPreview*>()->client(); }
-    int frameOnScreen() { return client().request(QStringLiteral("frame")).toInt(); }
-    QString window() { return client().request(QStringLiteral("window")); }
+    int frameOnScreen() { return test::frameOnScreen(client()); }
+    QString window() { return test::ask(client(), preview::command::window); }
     void mount(const QString& script);
     void writeScriptFile(const QString& script);
     void interfere();
@@ -322,8 +324,7 @@ void TestBuiltInPreview::mount(const QString& script)
 // The file changed outside the pane: the buttons keep their state.
 void TestBuiltInPreview::writeScriptFile(const QString& script)
 {
-    QFile file(f->previewPath());
-    if (!file.open(QIODevice::WriteOnly) || file.write(script.toUtf8()) != script.toUtf8().size())
+    if (!test::putFile(f->previewPath(), script.toUtf8()))
         qFatal("cannot write the preview script");
 }
 
