@@ -78,45 +78,66 @@ void TestPreviewWindow::picturesComeOutUpright()
 
 void TestPreviewWindow::sliderFollowsTheMouse_data()
 {
-    QTest::addColumn<QStringList>("events"); // `mouse` commands, after a seek to frame 100
+    QTest::addColumn<int>("frames");
+    QTest::addColumn<QStringList>("events"); // `mouse` commands, after a seek to the middle frame
     QTest::addColumn<int>("frame");
 
-    // The clip below is 216 pixels wide with 201 frames: the track runs from x 8 to 208, a
-    // frame a pixel, and the slider's strip is rows 48 to 67 under the picture.
-    QTest::newRow("click at the track's start") << QStringList{"press 8 57", "release 8 57"} << 0;
+    // The clips below are 216 pixels wide: the track runs from x 8 to 208, and the slider's strip
+    // is rows 48 to 67 under the picture. With 201 frames that is a frame a pixel.
+    QTest::newRow("click at the track's start")
+        << 201 << QStringList{"press 8 57", "release 8 57"} << 0;
     QTest::newRow("click at the track's end")
-        << QStringList{"press 208 57", "release 208 57"} << 200;
-    QTest::newRow("click beside the track") << QStringList{"press 214 50"} << 200;
-    QTest::newRow("click along the track") << QStringList{"press 58 57", "release 58 57"} << 50;
-    QTest::newRow("drag along") << QStringList{"press 20 57", "move 120 57", "move 160 57",
+        << 201 << QStringList{"press 208 57", "release 208 57"} << 200;
+    QTest::newRow("click beside the track") << 201 << QStringList{"press 214 50"} << 200;
+    QTest::newRow("click along the track")
+        << 201 << QStringList{"press 58 57", "release 58 57"} << 50;
+    QTest::newRow("drag along") << 201
+                                << QStringList{"press 20 57", "move 120 57", "move 160 57",
                                                "release 160 57"}
                                 << 152;
     // Once the button is down on the slider, only the mouse's x counts, wherever it goes.
-    QTest::newRow("drag over the picture") << QStringList{"press 20 57", "move 70 10"} << 62;
-    QTest::newRow("drag out of the window") << QStringList{"press 20 57", "move 900 57"} << 200;
+    QTest::newRow("drag over the picture") << 201 << QStringList{"press 20 57", "move 70 10"} << 62;
+    QTest::newRow("drag out of the window")
+        << 201 << QStringList{"press 20 57", "move 900 57"} << 200;
     QTest::newRow("drag back out of the window")
-        << QStringList{"press 120 57", "move -50 57", "release -50 57"} << 0;
-    QTest::newRow("click on the picture") << QStringList{"press 58 20", "release 58 20"} << 100;
+        << 201 << QStringList{"press 120 57", "move -50 57", "release -50 57"} << 0;
+    QTest::newRow("click on the picture")
+        << 201 << QStringList{"press 58 20", "release 58 20"} << 100;
     QTest::newRow("move over the picture after a click")
-        << QStringList{"press 58 20", "move 150 57"} << 100;
+        << 201 << QStringList{"press 58 20", "move 150 57"} << 100;
     QTest::newRow("move after the release")
-        << QStringList{"press 58 57", "release 58 57", "move 158 57"} << 50;
+        << 201 << QStringList{"press 58 57", "release 58 57", "move 158 57"} << 50;
+    // With 3 frames, frames 0, 1 and 2 stand at x 8, 108 and 208: the mouse shows the nearest,
+    // which changes halfway between, at x 58 and 158, where the frame at or before the mouse
+    // would change only at 108 and 208.
+    QTest::newRow("3 frames: click 80% along")
+        << 3 << QStringList{"press 168 57", "release 168 57"} << 2;
+    QTest::newRow("3 frames: click 20% along")
+        << 3 << QStringList{"press 48 57", "release 48 57"} << 0;
+    QTest::newRow("3 frames: click 30% along")
+        << 3 << QStringList{"press 68 57", "release 68 57"} << 1;
+    QTest::newRow("3 frames: drag to 80%") << 3 << QStringList{"press 48 57", "move 168 57"} << 2;
+    QTest::newRow("3 frames: drag back to 30%")
+        << 3 << QStringList{"press 168 57", "move 68 57", "release 68 57"} << 1;
 }
 
 // A click on the slider, or a drag along it, shows the frame under the mouse, and the slider's
 // knob and the played part of its track are drawn where the frame is.
 void TestPreviewWindow::sliderFollowsTheMouse()
 {
+    QFETCH(int, frames);
     QFETCH(QStringList, events);
     QFETCH(int, frame);
     PreviewClient client(QStringLiteral(MORVANE_PREVIEW_PROGRAM));
-    QVERIFY2(client.open(m_scripts.write(QStringLiteral("slider.avs"),
-                                         QStringLiteral("frames=201\nwidth=216\nheight=48\n"))),
+    QVERIFY2(client.open(
+                 m_scripts.write(QStringLiteral("slider.avs"),
+                                 QStringLiteral("frames=%1\nwidth=216\nheight=48\n").arg(frames))),
              qPrintable(client.lastError()));
-    QCOMPARE(ask(client, preview::command::seek, QStringLiteral("100")), QStringLiteral("ok"));
+    const int start = frames / 2;
+    QCOMPARE(ask(client, preview::command::seek, QString::number(start)), QStringLiteral("ok"));
     for (const QString& event : std::as_const(events))
         QCOMPARE(ask(client, preview::command::mouse, event), QStringLiteral("ok"));
-    if (frame == 100) // nothing asked for: give a frame asked for wrongly the time to come
+    if (frame == start) // nothing asked for: give a frame asked for wrongly the time to come
         QTest::qWait(200);
     QTRY_COMPARE(ask(client, preview::command::painted), QString::number(frame));
     QCOMPARE(frameOnScreen(client), frame);
@@ -124,11 +145,11 @@ void TestPreviewWindow::sliderFollowsTheMouse()
     const auto shown = [&client](int x, int y) {
         return ask(client, preview::command::windowPixel, QStringLiteral("%1 %2").arg(x).arg(y));
     };
-    const int knob = 8 + frame;
+    const int knob = 8 + frame * 200 / (frames - 1);
     QCOMPARE(shown(knob, 57), QStringLiteral("#e0e0e0"));
-    if (frame >= 10)
+    if (knob >= 18)
         QCOMPARE(shown(knob - 10, 56), QStringLiteral("#3a8ee6")); // played
-    if (frame <= 190)
+    if (knob <= 198)
         QCOMPARE(shown(knob + 10, 56), QStringLiteral("#606060")); // still to come
 }
 
