@@ -1,5 +1,6 @@
 #include "core/codepage.h"
 
+#include "core/cp936.h"
 #include "core/gb18030.h"
 #include "core/utf8.h"
 
@@ -17,7 +18,7 @@ QString fromCodePage(const QByteArray& bytes)
     if constexpr (systemCodePageIsUtf8())
         return QString::fromUtf8(bytes);
     else
-        return gb18030::decode(bytes);
+        return cp936::decode(bytes);
 }
 
 void appendCodePage(QStringView text, QByteArray& bytes, Breaks breaks)
@@ -25,7 +26,7 @@ void appendCodePage(QStringView text, QByteArray& bytes, Breaks breaks)
     if constexpr (systemCodePageIsUtf8())
         utf8::append(text, bytes, breaks);
     else
-        gb18030::append(text, bytes, breaks);
+        cp936::append(text, bytes, breaks);
 }
 
 qsizetype codePageLength(QStringView text, Breaks breaks)
@@ -33,7 +34,7 @@ qsizetype codePageLength(QStringView text, Breaks breaks)
     if constexpr (systemCodePageIsUtf8())
         return utf8::length(text, breaks);
     else
-        return gb18030::length(text, breaks);
+        return cp936::length(text, breaks);
 }
 
 QByteArray toGb18030(const QString& text)

@@ -9,9 +9,10 @@ namespace morvane {
 
 // The code page of every text file the program writes: the preview script, scripts saved
 // elsewhere, the settings file. AviSynth hands the paths in a script to the file system as they
-// are, so a script must be in the code page the system names its files in: GB18030 on Windows
-// (the same bytes as GBK for Chinese text, and nothing is lost for the characters GBK lacks),
-// UTF-8 on Linux and macOS. In either, each lone surrogate is written as one "?".
+// are, so a script must be in the code page the system names its files in: on Windows code page
+// 936, a Chinese Windows' own, with GB18030's four-byte forms for the characters 936 lacks so
+// that nothing is lost (core/cp936.h); UTF-8 on Linux and macOS. In either, each lone surrogate
+// is written as one "?".
 constexpr bool systemCodePageIsUtf8()
 {
 #ifdef Q_OS_WIN

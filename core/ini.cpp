@@ -6,9 +6,10 @@
 
 // The file is handled as raw bytes, a line at a time, and a write splices the one line it
 // changes into the old bytes: every other byte of the file, garbage included, stays as it was.
-// Lines are written in the system's code page. Where that is UTF-8, the file may still be one an
-// earlier version wrote in GB18030: a name is found in either encoding, and a value or a section
-// line whose bytes are not valid UTF-8 is read as GB18030.
+// Lines are written in the system's code page. The file may still be one an earlier version
+// wrote in GB18030: a name is found in either encoding. Where the system's code page is UTF-8, a
+// value or a section line whose bytes are not valid UTF-8 is read as GB18030; on Windows a value
+// is read in code page 936, which differs from GB18030 only in a few rare characters and "€".
 // "=", "\"", white space and the line end are never part of a multi-byte character in either, so
 // they are found with plain byte searches. In GB18030 "]" and ASCII letters can be the second
 // byte of a Chinese character, so there those are looked at a whole character at a time.
@@ -96,9 +97,8 @@ bool sameName(QByteArrayView stored, QByteArrayView wanted, bool wantedIsUtf8)
 // A section or key name as the file may hold it.
 struct Name
 {
-    QByteArray own; // in the system's code page
-    QByteArray
-        gb18030; // as earlier versions wrote it; the same bytes where the system's is GB18030
+    QByteArray own;     // in the system's code page
+    QByteArray gb18030; // as earlier versions wrote it
 };
 
 Name encodedName(const QString& name)
@@ -220,7 +220,10 @@ QString value(QByteArrayView file, const QString& section, const QString& key)
     const QByteArrayView value = unquoted(parse(file, *found.key).value);
     if (isUtf8(value))
         return QString::fromUtf8(cutUtf8(value, maxValueBytes));
-    return fromGb18030(cutGb18030(value, maxValueBytes).toByteArray());
+    // Code page 936 cuts where GB18030 does: its own sequences are GB18030's, and its one-byte
+    // 0x80 stands alone in both.
+    const QByteArray cut = cutGb18030(value, maxValueBytes).toByteArray();
+    return systemCodePageIsUtf8() ? fromGb18030(cut) : fromCodePage(cut);
 }
 
 QByteArray withValue(QByteArray file, const QString& section, const QString& key,

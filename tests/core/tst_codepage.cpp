@@ -1,9 +1,15 @@
 #include "core/codepage.h"
+#include "core/cp936.h"
 #include "tests/support/scriptbytes.h"
 
 #include <QRandomGenerator>
+#include <QStringDecoder>
 #include <QStringEncoder>
 #include <QTest>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
 
 using namespace morvane;
 
@@ -40,6 +46,17 @@ QByteArray utf8WithQuestionMarks(const QString& text)
     return bytes;
 }
 
+// Whether GB18030's four-byte forms can be written here. Wine lacks code page 54936, which real
+// Windows has, and falls back to GBK.
+bool writesBeyond936()
+{
+#ifdef Q_OS_WIN
+    return IsValidCodePage(54936);
+#else
+    return QStringEncoder("GB18030").isValid();
+#endif
+}
+
 QString withCrLf(QString text)
 {
     text.replace(QChar::ParagraphSeparator, QStringLiteral("\r\n"));
@@ -48,9 +65,9 @@ QString withCrLf(QString text)
 
 } // namespace
 
-// The bytes each platform's files hold: GB18030 on Windows (Qt's GB18030 codec where Qt has one,
-// the Windows code page where it has not), UTF-8 elsewhere. GB18030 is written on every platform
-// too, for reading numbers and earlier settings files.
+// The bytes each platform's files hold: code page 936 on Windows, with GB18030's four-byte forms
+// for what it lacks; UTF-8 elsewhere. The expected bytes are written out here for each platform.
+// GB18030 is written on every platform too, for reading numbers and earlier settings files.
 class TestCodePage : public QObject
 {
     Q_OBJECT
@@ -59,7 +76,10 @@ private slots:
     void knownBytes_data();
     void knownBytes();
     void everyCharacterAsTheCodecHasIt();
+    void everyCharacterAsWindowsHasIt();
     void everyCharacterAsUtf8HasIt();
+    void windowsCodePage_data();
+    void windowsCodePage();
     void loneSurrogates_data();
     void loneSurrogates();
     void lengthAndAppendAgree();
@@ -69,35 +89,43 @@ void TestCodePage::knownBytes_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QByteArray>("gb18030");
+    QTest::addColumn<QByteArray>("windows"); // code page 936, GB18030 for what it lacks
     QTest::addColumn<QByteArray>("utf8");
 
-    QTest::newRow("中文") << u"中文"_qs << QByteArray::fromHex("d6d0cec4")
-                          << QByteArray::fromHex("e4b8ade69687");
-    QTest::newRow("settings name") << u"配置.ini"_qs << QByteArray::fromHex("c5e4d6c32e696e69")
-                                   << QByteArray::fromHex("e9858de7bdae2e696e69");
-    QTest::newRow("script line with path")
-        << u"LoadPlugin(\"D:\\工具\\LP\\UnDot.dll\")\r\n#加载降噪滤镜"_qs
-        << QByteArray("LoadPlugin(\"D:\\") + QByteArray::fromHex("b9a4bedf") +
-               QByteArray("\\LP\\UnDot.dll\")\r\n#") +
-               QByteArray::fromHex("bcd3d4d8bdb5d4ebc2cbbeb5")
-        << QByteArray("LoadPlugin(\"D:\\") + QByteArray::fromHex("e5b7a5e585b7") +
-               QByteArray("\\LP\\UnDot.dll\")\r\n#") +
-               QByteArray::fromHex("e58aa0e8bdbde9998de599aae6bba4e9959c");
-    QTest::newRow("full-width brackets")
-        << u"（.d2v）"_qs << QByteArray::fromHex("a3a82e643276a3a9")
-        << QByteArray::fromHex("efbc882e643276efbc89");
-    QTest::newRow("ascii") << u"ConvertToYV12()"_qs << QByteArray("ConvertToYV12()")
-                           << QByteArray("ConvertToYV12()");
-    QTest::newRow("empty") << QString() << QByteArray() << QByteArray();
-    QTest::newRow("mixed runs") << u"a中b文c"_qs << QByteArray::fromHex("61d6d062cec463")
-                                << QByteArray::fromHex("61e4b8ad62e6968763");
-    QTest::newRow("two bytes in UTF-8")
-        << u"é"_qs << QByteArray::fromHex("a8a6") << QByteArray::fromHex("c3a9");
+    const auto row = [](const char* name, const QString& text, const QByteArray& gb18030,
+                        const QByteArray& utf8) {
+        // Where 936 and GB18030 agree, as for all of GBK but "€".
+        QTest::newRow(name) << text << gb18030 << gb18030 << utf8;
+    };
+    row("中文", u"中文"_qs, QByteArray::fromHex("d6d0cec4"), QByteArray::fromHex("e4b8ade69687"));
+    row("settings name", u"配置.ini"_qs, QByteArray::fromHex("c5e4d6c32e696e69"),
+        QByteArray::fromHex("e9858de7bdae2e696e69"));
+    row("script line with path", u"LoadPlugin(\"D:\\工具\\LP\\UnDot.dll\")\r\n#加载降噪滤镜"_qs,
+        QByteArray("LoadPlugin(\"D:\\") + QByteArray::fromHex("b9a4bedf") +
+            QByteArray("\\LP\\UnDot.dll\")\r\n#") + QByteArray::fromHex("bcd3d4d8bdb5d4ebc2cbbeb5"),
+        QByteArray("LoadPlugin(\"D:\\") + QByteArray::fromHex("e5b7a5e585b7") +
+            QByteArray("\\LP\\UnDot.dll\")\r\n#") +
+            QByteArray::fromHex("e58aa0e8bdbde9998de599aae6bba4e9959c"));
+    row("full-width brackets", u"（.d2v）"_qs, QByteArray::fromHex("a3a82e643276a3a9"),
+        QByteArray::fromHex("efbc882e643276efbc89"));
+    row("ascii", u"ConvertToYV12()"_qs, QByteArray("ConvertToYV12()"),
+        QByteArray("ConvertToYV12()"));
+    row("empty", QString(), QByteArray(), QByteArray());
+    row("mixed runs", u"a中b文c"_qs, QByteArray::fromHex("61d6d062cec463"),
+        QByteArray::fromHex("61e4b8ad62e6968763"));
+    row("two bytes in UTF-8", u"é"_qs, QByteArray::fromHex("a8a6"), QByteArray::fromHex("c3a9"));
+    // Code page 936 has "€" as the single byte 0x80; GB18030 has it as A2 E3, which 936 reads
+    // as a private-use character.
+    QTest::newRow("euro") << u"€"_qs << QByteArray::fromHex("a2e3") << QByteArray::fromHex("80")
+                          << QByteArray::fromHex("e282ac");
+    QTest::newRow("euro among Chinese")
+        << u"价€1"_qs << QByteArray::fromHex("bcdba2e331") << QByteArray::fromHex("bcdb8031")
+        << QByteArray::fromHex("e4bbb7e282ac31");
 #ifndef Q_OS_WIN
     // Beyond GBK, GB18030's four-byte forms keep the character. (Wine lacks code page 54936 and
     // falls back to GBK, which cannot hold it.)
-    QTest::newRow("beyond GBK") << u"x\U0001F600"_qs << QByteArray::fromHex("789439fc36")
-                                << QByteArray::fromHex("78f09f9880");
+    row("beyond GBK", u"x\U0001F600"_qs, QByteArray::fromHex("789439fc36"),
+        QByteArray::fromHex("78f09f9880"));
 #endif
 }
 
@@ -105,11 +133,13 @@ void TestCodePage::knownBytes()
 {
     QFETCH(QString, text);
     QFETCH(QByteArray, gb18030);
+    QFETCH(QByteArray, windows);
     QFETCH(QByteArray, utf8);
 
-    const QByteArray files = test::systemBytes(gb18030, utf8);
+    const QByteArray files = test::systemBytes(windows, utf8);
     QCOMPARE(toCodePage(text).toHex(' '), files.toHex(' '));
     QCOMPARE(fromCodePage(files), text);
+    QCOMPARE(codePageLength(text), files.size());
     QCOMPARE(toGb18030(text).toHex(' '), gb18030.toHex(' '));
     QCOMPARE(fromGb18030(gb18030), text);
 }
@@ -123,17 +153,92 @@ void TestCodePage::everyCharacterAsTheCodecHasIt()
         QSKIP("this Qt has no GB18030 codec to compare with");
     const QString text = everyCharacter();
     QCOMPARE(toGb18030(text), codec.encode(text));
-    if constexpr (!systemCodePageIsUtf8())
-        QCOMPARE(toCodePage(text), codec.encode(text));
+}
+
+// The Windows files' encoder looks characters up in a table made from two codecs at once: each
+// character must come out in 936's bytes where 936 has it (reads it back), in GB18030's where it
+// has not, as the two codecs write it alone.
+void TestCodePage::everyCharacterAsWindowsHasIt()
+{
+    if (!cp936::available() || !QStringEncoder("GB18030").isValid())
+        QSKIP("this Qt has no codecs for code page 936 and GB18030 to compare with");
+    QStringEncoder to936("windows-936", QStringConverter::Flag::Stateless);
+    QStringDecoder from936("windows-936", QStringConverter::Flag::Stateless);
+    QStringEncoder toGb("GB18030", QStringConverter::Flag::Stateless);
+    QByteArray expected;
+    qsizetype from936Count = 0;
+    const QString text = everyCharacter();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const qsizetype length = text[i].isHighSurrogate() ? 2 : 1;
+        const QString character = text.sliced(i, length);
+        const QByteArray own = to936.encode(character);
+        const bool has = QString(from936.decode(own)) == character;
+        expected += has ? own : toGb.encode(character);
+        from936Count += has ? 1 : 0;
+        i += length - 1;
+    }
+    QVERIFY(from936Count > 20000); // all of GBK at least
+    QByteArray written;
+    cp936::append(text, written, Breaks::AsCharacters);
+    QCOMPARE(written.size(), expected.size());
+    QVERIFY(written == expected);
+    QCOMPARE(cp936::length(text, Breaks::AsCharacters), expected.size());
+    QCOMPARE(cp936::decode(written).size(), text.size());
 }
 
 void TestCodePage::everyCharacterAsUtf8HasIt()
 {
-    if constexpr (!systemCodePageIsUtf8())
-        QSKIP("this system's files are GB18030");
+#if defined(Q_OS_WIN)
+    QSKIP("this system's files are in code page 936");
+#endif
     const QString text = everyCharacter();
     QCOMPARE(toCodePage(text), text.toUtf8());
     QCOMPARE(codePageLength(text), text.toUtf8().size());
+}
+
+void TestCodePage::windowsCodePage_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("readBack");
+    QTest::addColumn<bool>("beyond936"); // written in GB18030's four-byte forms
+
+    QTest::newRow("euro") << u"€"_qs << QByteArray::fromHex("80") << u"€"_qs << false;
+    QTest::newRow("936's character at GB18030's euro")
+        << u"\uE76C"_qs << QByteArray::fromHex("a2e3") << u"\uE76C"_qs << false;
+    // GB18030 gives U+E7C7 four bytes and has "ḿ" at A8 BC; 936 has U+E7C7 there.
+    QTest::newRow("936's character at A8 BC")
+        << u"\uE7C7"_qs << QByteArray::fromHex("a8bc") << u"\uE7C7"_qs << false;
+    QTest::newRow("Chinese, then a digit")
+        << u"中1文"_qs << QByteArray::fromHex("d6d031cec4") << u"中1文"_qs << false;
+    QTest::newRow("beyond 936 among its own")
+        << u"中¥€"_qs << QByteArray::fromHex("d6d08130843680") << u"中¥€"_qs << true;
+    QTest::newRow("beyond the plane")
+        << u"\U0001F600中"_qs << QByteArray::fromHex("9439fc36d6d0") << u"\U0001F600中"_qs << true;
+    // 936 lacks the radical, and GB18030's two bytes for it are 936's private-use character,
+    // which fonts made for GBK draw as the radical.
+    QTest::newRow("GB18030's two bytes that 936 reads otherwise")
+        << u"⺁"_qs << QByteArray::fromHex("fe50") << u"\uE815"_qs << true;
+}
+
+// What Windows' files hold, on every platform that has the two codecs: Windows' own, or ICU's
+// copies of its tables.
+void TestCodePage::windowsCodePage()
+{
+    QFETCH(QString, text);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, readBack);
+    QFETCH(bool, beyond936);
+    if (!cp936::available())
+        QSKIP("no codec for code page 936 here");
+    if (beyond936 && !writesBeyond936())
+        QSKIP("no code page 54936 here (wine): GBK, the closest, cannot hold these characters");
+
+    QByteArray written("p");
+    cp936::append(text, written, Breaks::AsCharacters);
+    QCOMPARE(written.toHex(' '), QByteArray("p" + bytes).toHex(' '));
+    QCOMPARE(cp936::length(text, Breaks::AsCharacters), bytes.size());
+    QCOMPARE(cp936::decode(bytes), readBack);
 }
 
 void TestCodePage::loneSurrogates_data()
@@ -218,8 +323,9 @@ void TestCodePage::lengthAndAppendAgree()
     for (const QString& text : texts) {
         const QByteArray whole = toCodePage(text);
         const QByteArray crlf = toCodePage(withCrLf(text));
-        if constexpr (systemCodePageIsUtf8())
-            QCOMPARE(whole, utf8WithQuestionMarks(text));
+#if !defined(Q_OS_WIN)
+        QCOMPARE(whole, utf8WithQuestionMarks(text));
+#endif
         QCOMPARE(codePageLength(text), whole.size());
         QCOMPARE(codePageLength(text, Breaks::AsCrLf), crlf.size());
         QByteArray appended("prefix");

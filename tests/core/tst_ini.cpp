@@ -8,17 +8,30 @@ using namespace morvane;
 
 namespace {
 
-// As this system writes them.
-QByteArray encoded(const char* utf8)
-{
-    return toCodePage(QString::fromUtf8(utf8));
-}
-
-// As earlier versions wrote them, and Windows still does.
+// As earlier versions wrote them.
 QByteArray gb(const char* utf8)
 {
     return toGb18030(QString::fromUtf8(utf8));
 }
+
+// As this system writes them: UTF-8 as given; on Windows code page 936, which for the texts
+// given here has GB18030's bytes.
+QByteArray encoded(const char* utf8)
+{
+#if defined(Q_OS_WIN)
+    return gb(utf8);
+#else
+    return QByteArray(utf8);
+#endif
+}
+
+// "€", which code page 936 has as one byte of its own and GB18030 as A2 E3, a private-use
+// character in 936.
+#if defined(Q_OS_WIN)
+const QByteArray euro("\x80");
+#else
+const QByteArray euro("\xe2\x82\xac");
+#endif
 
 // A settings file an earlier version wrote: "[播放器设置]", then "播放器地址=D:\播放器\mpc.exe", in
 // GB18030.
@@ -99,6 +112,7 @@ void TestIni::read_data()
             "中a");
     addRead("an earlier version's GB18030 file", earlierFile, "D:\\播放器\\mpc.exe", player,
             address);
+    addRead("the euro sign", "[s]\r\nk=C:\\" + euro + "\r\n", "C:\\€");
     addRead("earlier and present lines in one file",
             gb("[播放器设置]\r\n") + encoded("播放器地址=D:\\新\r\n"), "D:\\新", player, address);
 
@@ -165,6 +179,7 @@ void TestIni::write_data()
     addWrite("an earlier version's section gets the new key", gb("[播放器设置]\r\n别的=1\r\n"),
              gb("[播放器设置]\r\n别的=1\r\n") + encoded("播放器地址=v\r\n"), "v", "播放器设置",
              "播放器地址");
+    addWrite("the euro sign", QByteArray(), "[s]\r\nk=C:\\" + euro + "\r\n", "C:\\€");
     addWrite("empty file", "", "[s]\r\nk=v\r\n");
     addWrite("new section at the end", "[t]\r\na=1\r\n", "[t]\r\na=1\r\n[s]\r\nk=v\r\n");
     addWrite("line end added before a new section", "[t]\na=1", "[t]\na=1\r\n[s]\r\nk=v\r\n");

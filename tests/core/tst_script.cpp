@@ -68,9 +68,13 @@ void TestScript::workedExampleByteForByte()
                        "Levels(0,1.4,255,0,255) \r\n");
     QCOMPARE(g.text, expected);
     QCOMPARE(g.pluginHeader, header);
-    // Its 26 Chinese characters take two bytes each in GB18030 and three in UTF-8.
+    // Its 26 Chinese characters take two bytes each in code page 936 and GB18030, three in UTF-8.
     QCOMPARE(toGb18030(g.text).size(), 384);
-    QCOMPARE(toCodePage(g.text).size(), systemCodePageIsUtf8() ? 410 : 384);
+#if defined(Q_OS_WIN)
+    QCOMPARE(toCodePage(g.text).size(), 384);
+#else
+    QCOMPARE(toCodePage(g.text).size(), 410);
+#endif
     QCOMPARE(g.text.count(QStringLiteral("\r\n")), 21);
 }
 

@@ -17,10 +17,15 @@ using morvane::test::setMode;
 
 namespace {
 
-// As the settings file holds it on this system.
+// As the settings file holds it on this system: UTF-8 as given; on Windows code page 936, which
+// for the texts given here has GB18030's bytes.
 QByteArray encoded(const char* utf8)
 {
-    return toCodePage(QString::fromUtf8(utf8));
+#if defined(Q_OS_WIN)
+    return toGb18030(QString::fromUtf8(utf8));
+#else
+    return QByteArray(utf8);
+#endif
 }
 
 } // namespace

@@ -72,6 +72,8 @@ void TstTextFile::bytes_data()
     QTest::newRow("line ends kept") << QStringLiteral("a\r\nb\nc") << QByteArray("a\r\nb\nc");
     QTest::newRow("Chinese") << QStringLiteral("中文")
                              << test::systemBytes("\xd6\xd0\xce\xc4", "\xe4\xb8\xad\xe6\x96\x87");
+    // Code page 936's own byte, not GB18030's A2 E3.
+    QTest::newRow("euro") << QStringLiteral("€") << test::systemBytes("\x80", "\xe2\x82\xac");
     QTest::newRow("beyond GBK") << QStringLiteral("¥")
                                 << test::systemBytes("\x81\x30\x84\x36", "\xc2\xa5");
 }

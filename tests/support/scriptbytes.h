@@ -17,10 +17,17 @@ inline QByteArray wholeScriptBytes(QString text)
     return toCodePage(text);
 }
 
-// Of a file's expected bytes, the form this system's files hold.
-inline QByteArray systemBytes(const QByteArray& gb18030, const QByteArray& utf8)
+// Of a file's expected bytes, the form this system's files hold: code page 936, with GB18030's
+// four-byte forms for what it lacks, on Windows; UTF-8 elsewhere. Told by the platform alone,
+// never by the code under test, so that a wrong code page fails.
+inline QByteArray systemBytes([[maybe_unused]] const QByteArray& windows,
+                              [[maybe_unused]] const QByteArray& utf8)
 {
-    return systemCodePageIsUtf8() ? utf8 : gb18030;
+#if defined(Q_OS_WIN)
+    return windows;
+#else
+    return utf8;
+#endif
 }
 
 } // namespace morvane::test
