@@ -1,7 +1,6 @@
 #include "ui/services.h"
 
-#include "tunes/fluidtuneplayer.h"
-#include "tunes/midioutplayer.h"
+#include "tunes/platformtuneplayer.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -60,17 +59,6 @@ int drawFromTick()
     std::mt19937 generator(
         static_cast<std::mt19937::result_type>(QDateTime::currentMSecsSinceEpoch()));
     return std::uniform_int_distribution<int>(0, 1)(generator);
-}
-
-// Every Windows has a General MIDI synthesizer of its own; elsewhere FluidSynth and a SoundFont
-// play the tunes.
-std::shared_ptr<TunePlayer> platformTunePlayer()
-{
-#ifdef Q_OS_WIN
-    return std::make_shared<MidiOutTunePlayer>(windowsMidiOutput());
-#else
-    return std::make_shared<FluidTunePlayer>();
-#endif
 }
 
 } // namespace

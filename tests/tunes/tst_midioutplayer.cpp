@@ -3,7 +3,7 @@
 #include "tests/tunes/smfbytes.h"
 #include "tunes/fluidtuneplayer.h"
 #include "tunes/midioutplayer.h"
-#include "ui/services.h"
+#include "tunes/platformtuneplayer.h"
 
 #include <QElapsedTimer>
 #include <QTest>
@@ -155,7 +155,7 @@ private slots:
     void nothingOpensBeforeATune();
     void destroyingWhilePlayingIsClean();
     void windowsOwnOutput();
-    void desktopPlaysThroughThePlatformsSynthesizer();
+    void platformPlayerIsThePlatformsSynthesizer();
 
 private:
     std::unique_ptr<MidiOutTunePlayer> makePlayer() const
@@ -340,16 +340,16 @@ void MidiOutPlayerTest::windowsOwnOutput()
 #endif
 }
 
-void MidiOutPlayerTest::desktopPlaysThroughThePlatformsSynthesizer()
+void MidiOutPlayerTest::platformPlayerIsThePlatformsSynthesizer()
 {
-    const Services services = desktopServices(QString());
-    QVERIFY(services.tunes);
+    const std::shared_ptr<TunePlayer> tunes = platformTunePlayer();
+    QVERIFY(tunes);
 #ifdef Q_OS_WIN
-    QVERIFY(dynamic_cast<MidiOutTunePlayer*>(services.tunes.get()));
+    QVERIFY(dynamic_cast<MidiOutTunePlayer*>(tunes.get()));
 #else
-    QVERIFY(dynamic_cast<FluidTunePlayer*>(services.tunes.get()));
+    QVERIFY(dynamic_cast<FluidTunePlayer*>(tunes.get()));
 #endif
-    QVERIFY(!services.tunes->isPlaying());
+    QVERIFY(!tunes->isPlaying());
 }
 
 QTEST_GUILESS_MAIN(MidiOutPlayerTest)

@@ -1,5 +1,7 @@
 #include "tests/support/filebytes.h"
 #include "tests/ui/controls.h"
+#include "tunes/fluidtuneplayer.h"
+#include "tunes/midioutplayer.h"
 #include "tunes/tuneplayer.h"
 #include "ui/aboutpage.h"
 #include "ui/helppage.h"
@@ -80,6 +82,7 @@ private slots:
     void pictureFollowsPage_data();
     void pictureFollowsPage();
     void songPlaysAndStops();
+    void desktopPlaysThroughThePlatformsSynthesizer();
     void poemBox();
     void linksOpenTheirAddresses_data();
     void linksOpenTheirAddresses();
@@ -154,6 +157,19 @@ void TestInfoPages::songPlaysAndStops()
     QCOMPARE(pages.player.stops, 1);
     QCOMPARE(pages.player.plays.size(), 2);
     QVERIFY(pages.messages.isEmpty());
+}
+
+// The pages get their player from the program's services, which take the platform's.
+void TestInfoPages::desktopPlaysThroughThePlatformsSynthesizer()
+{
+    const Services services = desktopServices(QString());
+    QVERIFY(services.tunes);
+#ifdef Q_OS_WIN
+    QVERIFY(dynamic_cast<MidiOutTunePlayer*>(services.tunes.get()));
+#else
+    QVERIFY(dynamic_cast<FluidTunePlayer*>(services.tunes.get()));
+#endif
+    QVERIFY(!services.tunes->isPlaying());
 }
 
 void TestInfoPages::poemBox()
