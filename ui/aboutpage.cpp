@@ -4,6 +4,7 @@
 #include "ui/form.h"
 #include "ui/services.h"
 #include "ui/widgets/backdroplabel.h"
+#include "ui/widgets/colours.h"
 #include "ui/widgets/hyperlink.h"
 #include "ui/widgets/textbox.h"
 
@@ -48,7 +49,7 @@ BackdropLabel* descriptionLabel(QWidget* canvas)
     label->setAlignment(Qt::AlignCenter);
     label->setFont(font(QStringLiteral("经典行书简"), 16));
     QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, violet);
+    p.setColor(QPalette::WindowText, colours::violet);
     label->setPalette(p);
     return label;
 }
@@ -69,7 +70,7 @@ TextBox* mailBox(QWidget* canvas)
     box->setFont(font(QStringLiteral("方正卡通简体"), 12));
     box->setBackground(Qt::white);
     QPalette p = box->palette();
-    p.setColor(QPalette::Text, violet);
+    p.setColor(QPalette::Text, colours::violet);
     box->setPalette(p);
     box->setText(QStringLiteral("邮箱 dev@morvane.org"));
     box->setCursorPosition(0); // the box is narrower than its text: show where it starts

@@ -18,10 +18,6 @@ namespace morvane::form {
 QFont font(const QString& family, int pixelSize, bool bold = false);
 QFont songFont(int pixelSize, bool bold = false); // "宋体" (SimSun)
 
-inline const QColor pageColour{252, 252, 254};
-// The about page's text colour, which its links share.
-inline const QColor violet{144, 0, 255};
-
 template <class W> W* place(W* widget, const QString& name, int x, int y, int w, int h)
 {
     widget->setObjectName(name);

@@ -1,6 +1,7 @@
 #include "ui/helppage.h"
 
 #include "ui/form.h"
+#include "ui/widgets/colours.h"
 
 #include <QPlainTextEdit>
 
@@ -71,7 +72,7 @@ QLabel* pictureBox(QWidget* canvas, const QString& name, int x, int y, int w, in
     // A label never scales its picture: it sits at the top left and is cut off at the edges.
     QLabel* box = label(canvas, name, QString(), x, y, w, h);
     box->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    fillBackground(box, pageColour);
+    fillBackground(box, colours::page);
     return box;
 }
 
@@ -83,7 +84,7 @@ HelpPage buildHelpPage(QWidget* canvas)
     p.caption = label(canvas, QStringLiteral("标签28"),
                       QStringLiteral("多CD合并的脚本例子+挂载方式的说明："), 8, 37, 232, 24);
     p.caption->setAlignment(Qt::AlignCenter);
-    fillBackground(p.caption, pageColour);
+    fillBackground(p.caption, colours::page);
 
     p.example = exampleBox(canvas);
     p.picture = pictureBox(canvas, QStringLiteral("图片框1"), 19, 343, 176, 176);

@@ -1,6 +1,6 @@
 #include "ui/widgets/backdroplabel.h"
 
-#include "ui/form.h"
+#include "ui/widgets/colours.h"
 
 namespace morvane {
 
@@ -22,7 +22,7 @@ void BackdropLabel::clearBackdrop()
 {
     setAutoFillBackground(true);
     QPalette p = palette();
-    p.setBrush(QPalette::Window, QBrush(form::pageColour));
+    p.setBrush(QPalette::Window, QBrush(colours::page));
     setPalette(p);
 }
 

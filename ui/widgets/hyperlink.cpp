@@ -1,6 +1,6 @@
 #include "ui/widgets/hyperlink.h"
 
-#include "ui/form.h"
+#include "ui/widgets/colours.h"
 
 #include <QDesktopServices>
 #include <QPainter>
@@ -39,7 +39,7 @@ void Hyperlink::paintEvent(QPaintEvent*)
     QFont f = font();
     f.setUnderline(true);
     painter.setFont(f);
-    painter.setPen(underMouse() ? hoverColour : m_visited ? visitedColour : form::violet);
+    painter.setPen(underMouse() ? hoverColour : m_visited ? visitedColour : colours::violet);
     painter.drawText(rect(), Qt::AlignCenter, text());
 }
 

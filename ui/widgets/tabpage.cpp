@@ -1,6 +1,6 @@
 #include "ui/widgets/tabpage.h"
 
-#include "ui/form.h"
+#include "ui/widgets/colours.h"
 
 #include <QTabWidget>
 
@@ -11,7 +11,7 @@ TabPage::TabPage(QTabWidget* tabs, const QString& caption)
 {
     setAutoFillBackground(true);
     QPalette p = palette();
-    p.setColor(QPalette::Window, form::pageColour);
+    p.setColor(QPalette::Window, colours::page);
     setPalette(p);
     m_canvas->setObjectName(QStringLiteral("canvas"));
     m_canvas->resize(tabs->size());
