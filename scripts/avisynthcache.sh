@@ -11,6 +11,7 @@
 #   MORVANE_AVISYNTH_FORCE=1     rebuild even when the cache is complete
 
 name=avisynthplus-1ffeb08
+commit=1ffeb08c726b2af5448225ad27686248e68f2645
 
 say() { echo "$*" >&2; }
 
@@ -43,7 +44,10 @@ build_once() {
     local archive started
     archive="$(find_archive)"
     if [[ ! -f "$archive" ]]; then
-        say "AviSynth+ source archive not found: $archive (set MORVANE_THIRD_PARTY)"
+        say "AviSynth+ source archive not found ($archive): the tests build AviSynth+ at commit" \
+            "$commit from $name.tar.xz; put it in ../shared/third_party/ beside the repo (a" \
+            "shared/third_party in any folder above the repo is found too), or set" \
+            "MORVANE_THIRD_PARTY to the folder holding it"
         return 1
     fi
     mkdir -p "$home"
