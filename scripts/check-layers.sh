@@ -1,18 +1,30 @@
 #!/usr/bin/env bash
-# The layer rule, checked with plain text tools so that it runs before anything is built:
-#   core    includes nothing of ours above it;
-#   files   includes nothing of ui, tunes or preview;
-#   tunes   uses no widgets and no window system, and nothing of ui, files or preview;
-#   preview includes nothing of ui (the main program and the preview process share only
-#           preview/protocol.h, which the ui includes);
+# The layer rule of docs/architecture.md, checked with plain text tools so that it runs before
+# anything is built. Of our own files:
+#   core        includes nothing of ours above it, nothing of Qt beyond Core, and no file or
+#               process I/O;
+#   files       core only, and nothing of Qt beyond Core;
+#   tunes       nothing of ours, no widgets and no window system;
+#   preview     nothing of ui, files or tunes (the main program and the preview process share
+#               only preview/protocol.h);
+#   ui          every layer below it, but of preview only preview/protocol.h; its widgets
+#               (ui/widgets) nothing of the rest of ui;
+#   plugins     core only, and nothing of Qt beyond Core;
+#   tests/X     the layer X it tests, what X itself may include, tests/support and its own
+#               helpers; tests/soak drives the whole window as tests/ui does and shares its
+#               helpers; tests/preview reaches the preview through the main program's client;
+#               tests/fuzz feeds the layers that read files; tests/support is shared by all and
+#               needs only core, and the preview's client for the tests that drive the preview;
 # and no two of our files include each other, directly or through others.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
 status=0
+# The first part of every include path of ours.
+ourNames='core|files|tunes|preview|ui|plugins|tests|bench|assets'
 # The folders of our code that exist in this checkout.
 ours=()
-for folder in core files tunes preview ui tests bench; do
+for folder in core files tunes preview ui plugins tests bench; do
     [[ -d $folder ]] && ours+=("$folder")
 done
 
@@ -28,11 +40,54 @@ forbid() {
     fi
 }
 
-forbid core 'files/|ui/|tunes/|preview/' "core includes a layer above it"
-forbid files 'ui/|tunes/|preview/' "files includes ui, tunes or preview"
-forbid tunes 'ui/|files/|preview/|QtWidgets|QtGui|QWidget|QApplication|QGuiApplication|QPainter|QImage|QPixmap' \
-    "tunes reaches widgets, the window system or another layer"
-forbid preview 'ui/|files/|tunes/' "preview includes the main program's layers"
+# only LAYER ALLOWED WHY: every include of one of our files in LAYER's sources must name a path
+# that ALLOWED matches whole.
+only() {
+    local layer=$1 allowed=$2 why=$3 hits
+    [[ -d $layer ]] || return 0
+    hits="$(grep -rnE --include='*.h' --include='*.cpp' \
+        "^[[:space:]]*#[[:space:]]*include[[:space:]]*\"($ourNames)/" "$layer" |
+        grep -vE "#[[:space:]]*include[[:space:]]*\"($allowed)\"" || true)"
+    if [[ -n $hits ]]; then
+        echo "Layer rule broken: $why"
+        echo "$hits"
+        status=1
+    fi
+}
+
+# Qt's window system and widgets, which only ui and preview may reach.
+gui='QtWidgets|QtGui|QWidget|QApplication|QGuiApplication|QPainter|QImage|QPixmap|QIcon|QColor|QFont|QPalette|QWindow|QScreen|QCursor|QKeyEvent|QMouseEvent'
+
+only core 'core/.*' "core includes a layer above it"
+forbid core "$gui" "core reaches beyond Qt Core"
+forbid core 'QFile|QDir|QSaveFile|QTemporaryFile|QTemporaryDir|QProcess|QLockFile|QSettings|QStandardPaths|QLibrary|fstream|cstdio|stdio\.h' \
+    "core reads or writes files or starts programs"
+only files '(core|files)/.*' "files includes ui, tunes or preview"
+forbid files "$gui" "files reaches beyond Qt Core"
+only tunes 'tunes/.*' "tunes includes another layer"
+forbid tunes "$gui" "tunes reaches widgets or the window system"
+only preview 'preview/.*' "preview includes the main program's layers"
+only ui '(core|files|tunes|ui)/.*|preview/protocol\.h' \
+    "ui includes the preview program's own files, which it shares only preview/protocol.h of"
+only ui/widgets '(core|files|tunes|ui/widgets)/.*' "a widget includes the pages or windows above it"
+only plugins '(core|plugins)/.*' "plugins include a layer above core"
+forbid plugins "$gui" "plugins reach beyond Qt Core"
+
+only tests/support '(core|tests/support)/.*|ui/previewclient\.h' \
+    "the tests' shared helpers reach past core and the preview's client"
+only tests/core '(core|tests/core|tests/support)/.*' "a core test includes another layer"
+only tests/files '(core|files|tests/files|tests/support)/.*' "a files test includes another layer"
+only tests/tunes '(tunes|tests/tunes|tests/support)/.*' "a tunes test includes another layer"
+only tests/plugins '(core|plugins|tests/plugins|tests/support)/.*' \
+    "a plugins test includes another layer"
+only tests/preview '(preview|tests/preview|tests/support)/.*|ui/previewclient\.h' \
+    "a preview test includes more of the main program than its preview client"
+only tests/ui '(core|files|tunes|ui|tests/ui|tests/support)/.*|preview/protocol\.h' \
+    "a window test includes the preview program's own files"
+only tests/soak '(core|files|tunes|ui|tests/ui|tests/soak|tests/support)/.*|preview/protocol\.h' \
+    "the monkey includes the preview program's own files"
+only tests/fuzz '(core|files|tunes|tests/fuzz|tests/support)/.*' \
+    "a fuzz target includes the windows or the preview"
 
 # Every include of ours, as "includer included" pairs, for tsort to find loops in. Includes are
 # written from the project's root, so the included name is the file's path.
@@ -55,7 +110,7 @@ fi
 # Includes of our own files are written from the project's root.
 relative="$(grep -rnE --include='*.h' --include='*.cpp' '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' \
     "${ours[@]}" |
-    grep -vE '#[[:space:]]*include[[:space:]]*"(core|files|tunes|preview|ui|tests|bench|assets)/' |
+    grep -vE "#[[:space:]]*include[[:space:]]*\"($ourNames)/" |
     grep -vE '\.moc"' || true)"
 if [[ -n $relative ]]; then
     echo "Includes not written from the project's root:"
