@@ -409,9 +409,14 @@ void TestRealEngine::importFromAChineseFolder()
                          "ColorBars(width=636, height=480)\r\n");
     const QString inner = folder + QStringLiteral("/inner.avs");
     // Written as the program writes its scripts.
-    const QString outer =
-        m_scripts.writeBytes(QStringLiteral("outer.avs"),
-                             wholeScriptBytes(QStringLiteral("Import(\"%1\")\r\n").arg(inner)));
+    const QByteArray script = wholeScriptBytes(QStringLiteral("Import(\"%1\")\r\n").arg(inner));
+    // The folder's name as the script holds it: code page 936 on Windows, UTF-8 elsewhere, the
+    // file system's own, since the engine hands a script's paths to it as they are.
+    const QByteArray name = systemBytes(QByteArray::fromHex("d6d0cec4c4bfc2bc"),
+                                        QByteArray::fromHex("e4b8ade69687e79baee5bd95"));
+    QVERIFY2(script.contains(QByteArray("/" + name + "/inner.avs\")\r\n")),
+             script.toHex(' ').constData());
+    const QString outer = m_scripts.writeBytes(QStringLiteral("outer.avs"), script);
 
 #if defined(Q_OS_WIN)
     // There the engine reads a script's paths in the ANSI code page, which must be a Chinese one
@@ -422,20 +427,7 @@ void TestRealEngine::importFromAChineseFolder()
 #endif
 
     PreviewClient client(QStringLiteral(MORVANE_PREVIEW_PROGRAM));
-    const bool opened = client.open(outer);
-#if !defined(Q_OS_WIN)
-    // On Linux the engine hands a script's bytes to the file system as they are, and the file
-    // system's names are UTF-8.
-    if (wholeScriptBytes(inner) != QFile::encodeName(inner)) {
-        QVERIFY2(opened || client.lastError().startsWith(QLatin1String("Import: couldn't open")),
-                 qPrintable(client.lastError()));
-        QEXPECT_FAIL("",
-                     "scripts are written in GB18030, whose bytes for the folder's name are not "
-                     "the UTF-8 name the file system has: Import: couldn't open",
-                     Abort);
-    }
-#endif
-    QVERIFY2(opened, qPrintable(client.lastError()));
+    QVERIFY2(client.open(outer), qPrintable(client.lastError()));
     QCOMPARE(client.request(QStringLiteral("pixel 136 0")), QStringLiteral("#b4b410"));
     QVERIFY(client.play());
     QTRY_VERIFY(frameOnScreen(client) >= 3);

@@ -2,13 +2,12 @@
 // process as dead for being slow. Against the stand-in library (slow_at/slow_ms) and, where the
 // tests have it, the real AviSynth+ with a script that loops inside one frame.
 
+#include "tests/support/scriptfolder.h"
 #include "ui/previewclient.h"
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <QTest>
 
 #if defined(Q_OS_UNIX)
@@ -67,14 +66,13 @@ private:
     void addEngines();
     // Opens the row's slow script; frame 50 is the slow one.
     bool openSlow(PreviewClient& client, const QString& name);
-    QString script(const QString& name, const QString& text);
 
-    QTemporaryDir m_dir;
+    test::ScriptFolder m_scripts;
 };
 
 void TestSlowFrame::initTestCase()
 {
-    QVERIFY(m_dir.isValid());
+    QVERIFY(m_scripts.isValid());
 }
 
 void TestSlowFrame::addEngines()
@@ -82,14 +80,6 @@ void TestSlowFrame::addEngines()
     QTest::addColumn<bool>("real");
     QTest::newRow("stand-in") << false;
     QTest::newRow("AviSynth+") << true;
-}
-
-QString TestSlowFrame::script(const QString& name, const QString& text)
-{
-    QFile file(m_dir.filePath(name));
-    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) != text.toUtf8().size())
-        qFatal("cannot write the test script");
-    return file.fileName();
 }
 
 bool TestSlowFrame::openSlow(PreviewClient& client, const QString& name)
@@ -107,7 +97,7 @@ bool TestSlowFrame::openSlow(PreviewClient& client, const QString& name)
                               "    x = 0\n    for (i = 0, 3000000) { x = x + 1 }\n}\nlast\n"
                               "\"\"\")\n")
              : QStringLiteral("frames=100\nfps=25/1\nslow_at=50\nslow_ms=%1\n").arg(slowMs);
-    return client.open(script(name, text));
+    return client.open(m_scripts.write(name, text));
 }
 
 void TestSlowFrame::previewAnswersWhileAFrameIsMade_data()
@@ -130,9 +120,9 @@ void TestSlowFrame::previewAnswersWhileAFrameIsMade()
     const auto say = [&](const QString& line, const QString& expected) {
         const Timed got = timed(client, line);
         answers << got;
-        return got.answer == expected ? QString()
-                                      : QStringLiteral("%1: %2, not %3").arg(line, got.answer,
-                                                                            expected);
+        return got.answer == expected
+                   ? QString()
+                   : QStringLiteral("%1: %2, not %3").arg(line, got.answer, expected);
     };
     QStringList wrong;
     // Each line while frame 50 is made, as the main window's buttons and the window's user send
@@ -233,8 +223,9 @@ void TestSlowFrame::onlyALongSilenceCountsAsDead()
 {
 #if defined(Q_OS_UNIX)
     // Answers the open, then nothing more.
-    const QString silent = script(QStringLiteral("silent.sh"),
-                                  QStringLiteral("#!/bin/sh\nread line\necho ok\nexec sleep 600\n"));
+    const QString silent =
+        m_scripts.write(QStringLiteral("silent.sh"),
+                        QStringLiteral("#!/bin/sh\nread line\necho ok\nexec sleep 600\n"));
     QFile::setPermissions(silent, QFile::permissions(silent) | QFileDevice::ExeOwner);
     PreviewClient client(silent);
     QVERIFY(client.open(QStringLiteral("any.avs")));
