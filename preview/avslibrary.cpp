@@ -33,8 +33,7 @@ bool AvsLibrary::load(QString* error)
             return m_loaded = resolve(error);
         failures << m_library.errorString();
     }
-    *error =
-        QStringLiteral("未安装 AviSynth（%1）").arg(failures.join(QStringLiteral("；")));
+    *error = QStringLiteral("未安装 AviSynth（%1）").arg(failures.join(QStringLiteral("；")));
     return false;
 }
 

@@ -61,8 +61,8 @@ private:
     int m_answerFd;
     QStringList m_waiting; // lines after an open still under way, handled once it has answered
     bool m_opening = false;
-    QByteArray m_held;     // answered, not yet written: a frame asked for is still to be shown
-    QTimer m_holdLimit;    // a frame that is slow to come does not hold the answers back
+    QByteArray m_held;  // answered, not yet written: a frame asked for is still to be shown
+    QTimer m_holdLimit; // a frame that is slow to come does not hold the answers back
     InputReader m_input;
 };
 

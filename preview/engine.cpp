@@ -101,8 +101,14 @@ std::optional<Engine::Made> Engine::takeFrame()
 std::optional<Engine::Made> Engine::waitForFrame(int timeoutMs)
 {
     std::unique_lock lock(m_lock);
+    // Waited for here, the frame needs no signal through the event loop: one wake-up fewer. Not
+    // spun for: the engine is woken on this processor as often as not, and would wait for the
+    // spin to end.
+    m_waiting = true;
     m_done.wait_for(lock, std::chrono::milliseconds(timeoutMs),
                     [this] { return m_made.has_value() || (m_wanted < 0 && !m_inCall); });
+    // From here on a frame made is signalled again; one made before is taken now.
+    m_waiting = false;
     return std::exchange(m_made, std::nullopt);
 }
 
@@ -231,18 +237,23 @@ void Engine::makeFrame(std::unique_lock<std::mutex>& lock)
         made.error = QStringLiteral("没有打开的脚本");
     lock.lock();
     m_inCall = false;
-    m_done.notify_all();
     made.latest = request == m_requests;
     if (cancels != m_cancels) {
         // No longer wanted: dropped here, released outside the lock.
         lock.unlock();
+        m_done.notify_all();
         made = {};
         lock.lock();
         return;
     }
     m_made = std::move(made);
+    const bool signal = !m_waiting;
+    // Told outside the lock, which the waiting thread wants at once.
+    lock.unlock();
     m_done.notify_all();
-    emit frameReady();
+    if (signal)
+        emit frameReady();
+    lock.lock();
 }
 
 void Engine::makeSound(std::unique_lock<std::mutex>& lock)

@@ -95,11 +95,12 @@ private:
     bool m_openAsked = false;
     QString m_openPath;
     Opened m_opened;
-    int m_wanted = -1;       // the frame to make next, -1 for none
-    quint64 m_requests = 0;  // frames asked for so far
-    quint64 m_cancels = 0;   // cancels, closes and opens so far: a frame made before one is dropped
+    int m_wanted = -1;      // the frame to make next, -1 for none
+    quint64 m_requests = 0; // frames asked for so far
+    quint64 m_cancels = 0;  // cancels, closes and opens so far: a frame made before one is dropped
     std::optional<Made> m_made;
-    bool m_inCall = false;   // the engine is inside AviSynth
+    bool m_inCall = false;     // the engine is inside AviSynth
+    bool m_waiting = false;    // the window's thread waits for a frame: no signal needed
     bool m_scriptOpen = false; // m_script holds a script, as the other thread may ask
     bool m_soundOn = false;
     SampleLayout m_layout;

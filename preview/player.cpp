@@ -13,8 +13,8 @@ namespace {
 
 // A frame asked for by the user is waited for this long before the window goes back to its
 // events: a quick frame is then painted at once, without a trip through the event loop, and a
-// slow one leaves the window answering.
-constexpr int quickFrameMs = 20;
+// slow one leaves the window answering well within the tenth of a second a command may take.
+constexpr int quickFrameMs = 50;
 // How long an open waits for the engine to come back from what it was making for the last script.
 // Longer, and it is stuck: a fresh process opens the script instead.
 constexpr int openGraceMs = 250;
@@ -156,7 +156,6 @@ bool Player::seek(int frame)
     m_resumeWhenShown = playing;
     m_frame = target;
     ask(target, Asker::User);
-    showTitle();
     // A frame made for playing, or on the way, may come first.
     const QDeadlineTimer quick(quickFrameMs, Qt::PreciseTimer);
     while (m_asker == Asker::User && !quick.hasExpired()) {
@@ -165,6 +164,12 @@ bool Player::seek(int frame)
         if (!made)
             break;
         frameMade(std::move(*made));
+    }
+    // The title follows the picture (two requests to the window system and two events back,
+    // which the picture need not wait for), or names the frame being made when it is slow.
+    if (m_asker == Asker::User) {
+        m_window->setWaitingFor(target);
+        showTitle();
     }
     return true;
 }
@@ -175,8 +180,6 @@ void Player::ask(int frame, Asker asker)
     if (asker == Asker::User && m_asker != Asker::User)
         m_userSince = request;
     m_asker = asker;
-    if (asker == Asker::User)
-        m_window->setWaitingFor(frame);
 }
 
 void Player::frameReady()

@@ -101,7 +101,7 @@ private:
     std::unique_ptr<AudioPlayback> m_audio;
     std::unique_ptr<PreviewWindow> m_window;
     std::unique_ptr<MessageWindow> m_message;
-    AvsFrame m_onScreen; // held while the window shows its pixels
+    AvsFrame m_onScreen;                 // held while the window shows its pixels
     std::optional<Engine::Made> m_ahead; // made for playing, shown when its time comes
     PlaybackClock m_clock;
     QTimer m_timer;
@@ -112,7 +112,7 @@ private:
     Mode m_mode = Mode::None;
     bool m_opening = false;
     Asker m_asker = Asker::None;
-    quint64 m_userSince = 0; // the first of the user's requests still unanswered
+    quint64 m_userSince = 0;        // the first of the user's requests still unanswered
     bool m_resumeWhenShown = false; // a seek while playing: playing goes on from its frame
     bool m_serving = false;         // the drag's frame is asked for, not yet shown
     int m_frame = -1;
