@@ -53,8 +53,6 @@ public:
     void showError(const QString& title, const QString& text);
 
     Mode mode() const { return m_mode; }
-    // The frame the user is at: the one on screen, or the one asked for and being made.
-    int position() const { return m_frame; }
     int frameShown() const { return m_shown; } // on screen; -1 when nothing is
     std::optional<QRgb> pixel(int x, int y) const;
     // Frames painted as playing reached them, against frames that came due while playing.
