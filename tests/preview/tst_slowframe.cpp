@@ -39,14 +39,13 @@ Timed timed(PreviewClient& client, const QString& line)
     return {answer, clock.elapsed()};
 }
 
+#if defined(Q_OS_UNIX)
+// Whether the process is still there: looked up the POSIX way, so only where there is one.
 bool running(qint64 pid)
 {
-#if defined(Q_OS_UNIX)
     return pid > 0 && ::kill(static_cast<pid_t>(pid), 0) == 0;
-#else
-    return pid > 0;
-#endif
 }
+#endif
 
 } // namespace
 
@@ -154,7 +153,9 @@ void TestSlowFrame::previewAnswersWhileAFrameIsMade()
     // Half a second without it, the window says which frame it is making.
     QTRY_COMPARE_WITH_TIMEOUT(client.request(QStringLiteral("text")),
                               QStringLiteral("正在生成第 70 帧…"), 2000);
+#if defined(Q_OS_UNIX)
     QVERIFY(running(pid));
+#endif
 
     // It comes when it is done, after the one under way, and the step's frame is never made.
     QStringList painted;
@@ -202,7 +203,9 @@ void TestSlowFrame::remountOrCloseGivesUpAStuckEngine()
     QVERIFY2(clock.elapsed() < 1500, qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
     const qint64 second = client.processId();
     QVERIFY(second != 0 && second != first);
+    #if defined(Q_OS_UNIX) // a process table the POSIX way
     QTRY_VERIFY(!running(first));
+#endif
     QCOMPARE(client.mode(), Mode::Paused);
     QCOMPARE(client.request(QStringLiteral("frame")), QStringLiteral("0"));
 
@@ -212,7 +215,9 @@ void TestSlowFrame::remountOrCloseGivesUpAStuckEngine()
     QVERIFY2(clock.elapsed() <= answerBoundMs + 400,
              qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
     QCOMPARE(client.processId(), 0);
+    #if defined(Q_OS_UNIX)
     QTRY_VERIFY(!running(second));
+#endif
     QVERIFY2(openSlow(client, QStringLiteral("fresh.avs")), qPrintable(client.lastError()));
     QCOMPARE(client.mode(), Mode::Paused);
 }
