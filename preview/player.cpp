@@ -180,6 +180,7 @@ void Player::ask(int frame, Asker asker)
     if (asker == Asker::User && m_asker != Asker::User)
         m_userSince = request;
     m_asker = asker;
+    m_lastRequest = request;
 }
 
 void Player::frameReady()
@@ -192,7 +193,9 @@ void Player::frameMade(Engine::Made made)
 {
     if (m_mode == Mode::None || m_asker == Asker::None)
         return;
-    if (!made.latest) {
+    // A frame finished before the last request was made still says it is the latest; one that
+    // playing asked for, not yet taken when a seek came, must not pass for the seek's.
+    if (!made.latest || made.request != m_lastRequest) {
         // Made while the user asked for another: shown on the way there, as the picture of a
         // drag moves on, but what was asked for is still to come.
         if (m_asker == Asker::User && made.request >= m_userSince) {

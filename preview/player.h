@@ -111,6 +111,7 @@ private:
     bool m_opening = false;
     Asker m_asker = Asker::None;
     quint64 m_userSince = 0;        // the first of the user's requests still unanswered
+    quint64 m_lastRequest = 0;      // only its frame answers m_asker
     bool m_resumeWhenShown = false; // a seek while playing: playing goes on from its frame
     bool m_serving = false;         // the drag's frame is asked for, not yet shown
     int m_frame = -1;
