@@ -30,6 +30,14 @@ QString everyCharacter()
     return text + u"\U0001F600\U00020000x"_qs;
 }
 
+// Whether GB18030's four-byte forms survive a round trip, as they do wherever the platform has the
+// whole encoding (everywhere but wine, which falls back to GBK).
+bool platformGb18030IsFull()
+{
+    const QString beyondGbk = u"\U0001F600"_qs;
+    return fromGb18030(toGb18030(beyondGbk)) == beyondGbk;
+}
+
 // What the files must hold for a text that may have broken UTF-16 in it, by a way of its own:
 // Qt's UTF-8 of the text with each lone surrogate taken out as "?".
 QByteArray utf8WithQuestionMarks(const QString& text)
@@ -140,6 +148,10 @@ void TestCodePage::knownBytes()
     QCOMPARE(toCodePage(text).toHex(' '), files.toHex(' '));
     QCOMPARE(fromCodePage(files), text);
     QCOMPARE(codePageLength(text), files.size());
+    // Wine's stand-in for GB18030 is GBK, which writes "€" as 936 does: only a full GB18030
+    // tells the two apart.
+    if (gb18030 != windows && !platformGb18030IsFull())
+        return;
     QCOMPARE(toGb18030(text).toHex(' '), gb18030.toHex(' '));
     QCOMPARE(fromGb18030(gb18030), text);
 }
