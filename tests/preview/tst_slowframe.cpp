@@ -89,12 +89,14 @@ bool TestSlowFrame::openSlow(PreviewClient& client, const QString& name)
     if (library.isEmpty())
         return false;
     qputenv("AVISYNTH_LIBRARY", library);
-    // AviSynth+ has no sleep: a loop of the script language's own keeps it inside frame 50.
+    // AviSynth+ has no sleep: a loop of the script language's own keeps it inside frame 50, and
+    // inside 70 as well, so that the notice for 70 shows however quick the loop is on a machine.
     const QString text =
-        real ? QStringLiteral("BlankClip(length=100, width=64, height=48, pixel_type=\"RGB32\", "
-                              "fps=25)\nScriptClip(\"\"\"\nif (current_frame == 50) {\n"
-                              "    x = 0\n    for (i = 0, 3000000) { x = x + 1 }\n}\nlast\n"
-                              "\"\"\")\n")
+        real ? QStringLiteral(
+                   "BlankClip(length=100, width=64, height=48, pixel_type=\"RGB32\", "
+                   "fps=25)\nScriptClip(\"\"\"\nif (current_frame == 50 || current_frame == 70) {\n"
+                   "    x = 0\n    for (i = 0, 3000000) { x = x + 1 }\n}\nlast\n"
+                   "\"\"\")\n")
              : QStringLiteral("frames=100\nfps=25/1\nslow_at=50\nslow_ms=%1\n").arg(slowMs);
     return client.open(m_scripts.write(name, text));
 }
@@ -203,7 +205,7 @@ void TestSlowFrame::remountOrCloseGivesUpAStuckEngine()
     QVERIFY2(clock.elapsed() < 1500, qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
     const qint64 second = client.processId();
     QVERIFY(second != 0 && second != first);
-    #if defined(Q_OS_UNIX) // a process table the POSIX way
+#if defined(Q_OS_UNIX) // a process table the POSIX way
     QTRY_VERIFY(!running(first));
 #endif
     QCOMPARE(client.mode(), Mode::Paused);
@@ -215,7 +217,7 @@ void TestSlowFrame::remountOrCloseGivesUpAStuckEngine()
     QVERIFY2(clock.elapsed() <= answerBoundMs + 400,
              qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
     QCOMPARE(client.processId(), 0);
-    #if defined(Q_OS_UNIX)
+#if defined(Q_OS_UNIX)
     QTRY_VERIFY(!running(second));
 #endif
     QVERIFY2(openSlow(client, QStringLiteral("fresh.avs")), qPrintable(client.lastError()));
