@@ -191,10 +191,22 @@ void TestSlowFrame::remountOrCloseGivesUpAStuckEngine()
         QFAIL(qPrintable(client.lastError()));
     }
     const qint64 first = client.processId();
-    QCOMPARE(client.request(QStringLiteral("seek 50")), QStringLiteral("ok"));
-    // The window's close button acts at once too.
+    // What opening in a fresh process costs here (under wine, seconds): the remount may take that
+    // and the grace before giving up, never the rest of the old frame.
     QElapsedTimer clock;
     clock.start();
+    {
+        PreviewClient fresh(QStringLiteral(MORVANE_PREVIEW_PROGRAM));
+        QFETCH(bool, real);
+        const QString quick =
+            real ? QStringLiteral("BlankClip(length=10)\n") : QStringLiteral("frames=10\n");
+        QVERIFY2(fresh.open(m_scripts.write(QStringLiteral("quick.avs"), quick)),
+                 qPrintable(fresh.lastError()));
+    }
+    const qint64 remountBoundMs = clock.elapsed() + 1000;
+    QCOMPARE(client.request(QStringLiteral("seek 50")), QStringLiteral("ok"));
+    // The window's close button acts at once too.
+    clock.restart();
     QCOMPARE(client.request(QStringLiteral("closewindow")), QStringLiteral("ok"));
     QCOMPARE(client.request(QStringLiteral("window")), QStringLiteral("hidden"));
     QVERIFY2(clock.elapsed() <= 2 * answerBoundMs,
@@ -202,7 +214,8 @@ void TestSlowFrame::remountOrCloseGivesUpAStuckEngine()
 
     clock.restart();
     QVERIFY2(openSlow(client, QStringLiteral("again.avs")), qPrintable(client.lastError()));
-    QVERIFY2(clock.elapsed() < 1500, qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
+    QVERIFY2(clock.elapsed() < remountBoundMs,
+             qPrintable(QStringLiteral("%1 ms of %2").arg(clock.elapsed()).arg(remountBoundMs)));
     const qint64 second = client.processId();
     QVERIFY(second != 0 && second != first);
 #if defined(Q_OS_UNIX) // a process table the POSIX way
