@@ -36,15 +36,15 @@ void TestLpLoad::vsFilterLoadsAndAddsNoTextSub()
     // Lines 1 to 4 of the generated script: UnDot.dll and VSFilter.dll with their comments.
     const QString header = pluginHeaderLines(4);
     PreviewClient client(QStringLiteral(MORVANE_PREVIEW_PROGRAM));
-    const QString loads = m_scripts.write(QStringLiteral("loads.avs"),
-                                          header + QStringLiteral("ColorBars()\r\n"));
+    const QString loads =
+        m_scripts.write(QStringLiteral("loads.avs"), header + QStringLiteral("ColorBars()\r\n"));
     QVERIFY2(client.open(loads), qPrintable(client.lastError()));
     QCOMPARE(frameOnScreen(client), 0);
 
-    const QString textSub = m_scripts.write(
-        QStringLiteral("textsub.avs"),
-        header + QStringLiteral("ColorBars()\r\nTextSub(\"%1\")\r\n")
-                     .arg(m_scripts.path(QStringLiteral("subtitles.ass"))));
+    const QString textSub =
+        m_scripts.write(QStringLiteral("textsub.avs"),
+                        header + QStringLiteral("ColorBars()\r\nTextSub(\"%1\")\r\n")
+                                     .arg(m_scripts.path(QStringLiteral("subtitles.ass"))));
     QVERIFY(!client.open(textSub));
     QCOMPARE(client.lastError(),
              QStringLiteral("Script error: There is no function named 'TextSub'. / (%1, line 6)")
