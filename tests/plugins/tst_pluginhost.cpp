@@ -82,24 +82,26 @@ void TestPluginHost::initTestCase()
 
 void TestPluginHost::findsTheLibraryThatCallsIt()
 {
+    AvsHost host;
     const char* missing = "unset";
-    QVERIFY(findHost(m_inside, &missing));
+    QVERIFY(findHost(m_inside, &host, &missing));
     QVERIFY(!missing);
-    QCOMPARE(reinterpret_cast<void*>(avs().getFrame), m_inside);
-    QCOMPARE(reinterpret_cast<void*>(avs().addFunction),
+    QCOMPARE(reinterpret_cast<void*>(host.getFrame), m_inside);
+    QCOMPARE(reinterpret_cast<void*>(host.addFunction),
              reinterpret_cast<void*>(m_library.resolve("avs_add_function")));
     // Interface 8's frame properties, which this AviSynth+ has.
-    QVERIFY(avs().copyFrameProps);
+    QVERIFY(host.copyFrameProps);
 }
 
 // The engine was loaded as the preview loads it, so nothing but its caller's address finds it:
 // a plain undefined symbol in a plug-in would not resolve either.
 void TestPluginHost::anotherCallerFindsNothingLocal()
 {
+    AvsHost host;
     const char* missing = nullptr;
-    QVERIFY(!findHost(reinterpret_cast<void*>(&applyProbe), &missing));
+    QVERIFY(!findHost(reinterpret_cast<void*>(&applyProbe), &host, &missing));
     QCOMPARE(missing, "avs_add_function");
-    QVERIFY(!avs().addFunction);
+    QVERIFY(!host.addFunction);
 }
 
 AVS_Value TestPluginHost::probe(AVS_ScriptEnvironment* env, const char* name, int value)
@@ -116,6 +118,7 @@ void TestPluginHost::registersTheDescriptionsFunctions()
     AVS_ScriptEnvironment* env = m_create(avsInterfaceVersion);
     QVERIFY(env);
     QCOMPARE(loadPlugin(env, m_inside), "a probe");
+    QCOMPARE(reinterpret_cast<void*>(avs().getFrame), m_inside);
     // Names are the script language's: any letter case.
     for (const char* name : {"MorvaneProbe", "morvaneprobe"}) {
         const AVS_Value result = probe(env, name, 41);
