@@ -1,0 +1,163 @@
+#include "plugins/vsfilter/blend.h"
+
+#include <algorithm>
+
+namespace morvane::vsfilter {
+namespace {
+
+struct Yuv
+{
+    int y;
+    int u;
+    int v;
+};
+
+int rounded(int value)
+{
+    return (value + 128) >> 8;
+}
+
+// BT.601 with video levels, in eighths of a 256th.
+Yuv toYuv(int r, int g, int b)
+{
+    return Yuv{16 + rounded((16829 * r + 33039 * g + 6416 * b) >> 6),
+               128 + rounded((-9714 * r - 19071 * g + 28784 * b) >> 6),
+               128 + rounded((28784 * r - 24103 * g - 4681 * b) >> 6)};
+}
+
+std::uint8_t mix(std::uint8_t under, int over, int alpha)
+{
+    return std::uint8_t((under * (255 - alpha) + over * alpha + 127) / 255);
+}
+
+// The part of the frame that the mask covers, as [left, right) and [top, bottom).
+struct Area
+{
+    int left;
+    int top;
+    int right;
+    int bottom;
+    bool empty() const { return left >= right || top >= bottom; }
+};
+
+Area areaOf(const AlphaMask& mask, int width, int height)
+{
+    return Area{std::max(mask.x, 0), std::max(mask.y, 0), std::min(mask.x + mask.width, width),
+                std::min(mask.y + mask.height, height)};
+}
+
+// The mask's coverage of the frame's pixel (x, y), 0 outside it.
+class Coverage
+{
+public:
+    explicit Coverage(const AlphaMask& mask) : m_mask(mask) {}
+
+    int at(int x, int y) const
+    {
+        const int mx = x - m_mask.x;
+        const int my = y - m_mask.y;
+        if (mx < 0 || my < 0 || mx >= m_mask.width || my >= m_mask.height)
+            return 0;
+        const int alpha = m_mask.alpha[my * m_mask.stride + mx];
+        return m_mask.opacity == 255 ? alpha : (alpha * m_mask.opacity + 127) / 255;
+    }
+
+private:
+    const AlphaMask& m_mask;
+};
+
+std::uint8_t* row(FrameBuffer& frame, int plane, int y)
+{
+    return frame.planes[plane] + static_cast<std::ptrdiff_t>(y) * frame.pitches[plane];
+}
+
+void blendBgr(const AlphaMask& mask, FrameBuffer& frame, Area area, int bytesPerPixel)
+{
+    const Coverage coverage(mask);
+    for (int y = area.top; y < area.bottom; ++y) {
+        std::uint8_t* pixel = row(frame, 0, y) + area.left * bytesPerPixel;
+        for (int x = area.left; x < area.right; ++x, pixel += bytesPerPixel) {
+            const int alpha = coverage.at(x, y);
+            if (alpha == 0)
+                continue;
+            pixel[0] = mix(pixel[0], mask.blue, alpha);
+            pixel[1] = mix(pixel[1], mask.green, alpha);
+            pixel[2] = mix(pixel[2], mask.red, alpha);
+        }
+    }
+}
+
+// Y0 U Y1 V: each pair of pixels shares its chroma.
+void blendYuy2(const AlphaMask& mask, FrameBuffer& frame, Area area)
+{
+    const Coverage coverage(mask);
+    const Yuv colour = toYuv(mask.red, mask.green, mask.blue);
+    const int pairsEnd = std::min((area.right + 1) / 2, frame.width / 2);
+    for (int y = area.top; y < area.bottom; ++y) {
+        std::uint8_t* line = row(frame, 0, y);
+        for (int pair = area.left / 2; pair < pairsEnd; ++pair) {
+            const int a0 = coverage.at(2 * pair, y);
+            const int a1 = coverage.at(2 * pair + 1, y);
+            if (a0 + a1 == 0)
+                continue;
+            std::uint8_t* pixels = line + 4 * pair;
+            pixels[0] = mix(pixels[0], colour.y, a0);
+            pixels[2] = mix(pixels[2], colour.y, a1);
+            const int chroma = (a0 + a1 + 1) / 2;
+            pixels[1] = mix(pixels[1], colour.u, chroma);
+            pixels[3] = mix(pixels[3], colour.v, chroma);
+        }
+    }
+}
+
+void blendYv12(const AlphaMask& mask, FrameBuffer& frame, Area area)
+{
+    const Coverage coverage(mask);
+    const Yuv colour = toYuv(mask.red, mask.green, mask.blue);
+    for (int y = area.top; y < area.bottom; ++y) {
+        std::uint8_t* line = row(frame, 0, y);
+        for (int x = area.left; x < area.right; ++x)
+            if (const int alpha = coverage.at(x, y))
+                line[x] = mix(line[x], colour.y, alpha);
+    }
+    const int chromaRight = std::min((area.right + 1) / 2, frame.width / 2);
+    const int chromaBottom = std::min((area.bottom + 1) / 2, frame.height / 2);
+    for (int cy = area.top / 2; cy < chromaBottom; ++cy) {
+        std::uint8_t* u = row(frame, 1, cy);
+        std::uint8_t* v = row(frame, 2, cy);
+        for (int cx = area.left / 2; cx < chromaRight; ++cx) {
+            const int sum = coverage.at(2 * cx, 2 * cy) + coverage.at(2 * cx + 1, 2 * cy) +
+                            coverage.at(2 * cx, 2 * cy + 1) + coverage.at(2 * cx + 1, 2 * cy + 1);
+            if (sum == 0)
+                continue;
+            const int alpha = (sum + 2) / 4;
+            u[cx] = mix(u[cx], colour.u, alpha);
+            v[cx] = mix(v[cx], colour.v, alpha);
+        }
+    }
+}
+
+} // namespace
+
+void blend(const AlphaMask& mask, FrameBuffer& frame)
+{
+    const Area area = areaOf(mask, frame.width, frame.height);
+    if (area.empty() || mask.opacity == 0 || !mask.alpha)
+        return;
+    switch (frame.format) {
+    case PixelFormat::Rgb32:
+        blendBgr(mask, frame, area, 4);
+        break;
+    case PixelFormat::Rgb24:
+        blendBgr(mask, frame, area, 3);
+        break;
+    case PixelFormat::Yuy2:
+        blendYuy2(mask, frame, area);
+        break;
+    case PixelFormat::Yv12:
+        blendYv12(mask, frame, area);
+        break;
+    }
+}
+
+} // namespace morvane::vsfilter
