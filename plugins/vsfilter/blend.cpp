@@ -12,17 +12,18 @@ struct Yuv
     int v;
 };
 
-int rounded(int value)
+// The sum over 65536, rounded.
+int scaledDown(int sum)
 {
-    return (value + 128) >> 8;
+    return (sum + 32768) >> 16;
 }
 
-// BT.601 with video levels, in eighths of a 256th.
+// BT.601 with video levels, the coefficients in 65536ths.
 Yuv toYuv(int r, int g, int b)
 {
-    return Yuv{16 + rounded((16829 * r + 33039 * g + 6416 * b) >> 6),
-               128 + rounded((-9714 * r - 19071 * g + 28784 * b) >> 6),
-               128 + rounded((28784 * r - 24103 * g - 4681 * b) >> 6)};
+    return Yuv{16 + scaledDown(16829 * r + 33039 * g + 6416 * b),
+               128 + scaledDown(-9714 * r - 19071 * g + 28784 * b),
+               128 + scaledDown(28784 * r - 24103 * g - 4681 * b)};
 }
 
 std::uint8_t mix(std::uint8_t under, int over, int alpha)
