@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 #include <string_view>
+#include <utility>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -38,10 +39,36 @@ bool isTextFormat(const AVInputFormat* format)
            std::find(textFormats.begin(), textFormats.end(), format->name) != textFormats.end();
 }
 
+QString suffixOf(const QString& fileName)
+{
+    return QFileInfo(fileName).suffix().toLower();
+}
+
 bool hasAssExtension(const QString& fileName)
 {
-    const QString suffix = QFileInfo(fileName).suffix().toLower();
+    const QString suffix = suffixOf(fileName);
     return suffix == u"ass" || suffix == u"ssa";
+}
+
+// What a file's extension says when its few lines are too few for FFmpeg's probe to be sure.
+const AVInputFormat* formatByExtension(const QString& fileName)
+{
+    static const std::array<std::pair<const char*, const char*>, 9> byExtension = {{
+        {"srt", "srt"},
+        {"vtt", "webvtt"},
+        {"sub", "microdvd"},
+        {"smi", "sami"},
+        {"sami", "sami"},
+        {"lrc", "lrc"},
+        {"mpl", "mpl2"},
+        {"pjs", "pjs"},
+        {"rt", "realtext"},
+    }};
+    const QByteArray suffix = suffixOf(fileName).toUtf8();
+    for (const auto& [extension, name] : byExtension)
+        if (suffix == extension)
+            return av_find_input_format(name);
+    return nullptr;
 }
 
 const AVInputFormat* probe(const QByteArray& utf8, const QByteArray& fileName, int* score)
@@ -266,7 +293,12 @@ QString readWithFfmpeg(const QByteArray& utf8, const AVInputFormat* format,
         avcodec_descriptor_get(context->streams[stream]->codecpar->codec_id);
     if (!codec || !(codec->props & AV_CODEC_PROP_TEXT_SUB))
         return QStringLiteral("holds no text subtitles");
-    return decodeAll(context.get(), stream, subtitles.events);
+    if (QString error = decodeAll(context.get(), stream, subtitles.events); !error.isEmpty())
+        return error;
+    if (subtitles.events.empty())
+        return QStringLiteral("holds no subtitles that can be read as %1")
+            .arg(QString::fromUtf8(format->name));
+    return {};
 }
 
 } // namespace
@@ -276,14 +308,17 @@ QString readTextSubtitles(const QByteArray& utf8, const QString& fileName, doubl
 {
     subtitles = {};
     const QByteArray name = fileName.toUtf8();
+    if (utf8.trimmed().isEmpty())
+        return QStringLiteral("is empty");
     int score = 0;
     const AVInputFormat* format = probe(utf8, name, &score);
-    const bool assByName = hasAssExtension(fileName) && !isTextFormat(format);
-    if ((format && std::string_view(format->name) == "ass") || assByName) {
+    if (hasAssExtension(fileName) || (format && std::string_view(format->name) == "ass")) {
         subtitles.isAssScript = true;
         subtitles.assScript = utf8;
         return {};
     }
+    if (!isTextFormat(format))
+        format = formatByExtension(fileName);
     if (!isTextFormat(format))
         return QStringLiteral("is not a subtitle file of a known text format");
     return readWithFfmpeg(utf8, format, name, fps, subtitles);

@@ -114,7 +114,9 @@ void TstBlend::blend_data()
     {
         Case c = rgb32(3, 2);
         Case e = c;
-        e.planes[0] = c.planes[0].with(4, 0, "0000ff10" "080888");
+        e.planes[0] = c.planes[0].with(4, 0,
+                                       "0000ff10"
+                                       "080888");
         QTest::newRow("RGB32") << c << 1 << 0 << 2 << 1 << QByteArray("\xFF\x80") << 255 << e;
     }
     {
@@ -146,8 +148,8 @@ void TstBlend::blend_data()
         e.planes[0] = c.planes[0].with(1, 1, "5151").with(1, 2, "5151");
         e.planes[1] = c.planes[1].with(0, 0, "7676").with(0, 1, "7676");
         e.planes[2] = c.planes[2].with(0, 0, "9c9c").with(0, 1, "9c9c");
-        QTest::newRow("YV12")
-            << c << 1 << 1 << 2 << 2 << QByteArray("\xFF\xFF\xFF\xFF") << 255 << e;
+        QTest::newRow("YV12") << c << 1 << 1 << 2 << 2 << QByteArray("\xFF\xFF\xFF\xFF") << 255
+                              << e;
     }
     // An odd size: the last column and row have no chroma sample of their own.
     {
