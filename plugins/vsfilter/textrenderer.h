@@ -1,6 +1,7 @@
 #pragma once
 
 #include "plugins/vsfilter/overlay.h"
+#include "plugins/vsfilter/subtitles.h"
 #include "plugins/vsfilter/textsubtitles.h"
 
 #include <QByteArray>
@@ -21,19 +22,18 @@ QByteArray defaultStyleHeader(int width, int height);
 
 // Subtitles drawn by libass, for pictures of one size; fonts come through fontconfig, which also
 // finds a font for every character the named one lacks.
-class TextRenderer
+class TextRenderer : public Subtitles
 {
 public:
     // Null, with the reason in `error`, when libass cannot take the subtitles.
     static std::unique_ptr<TextRenderer> create(const TextSubtitles& subtitles, int width,
                                                 int height, QString& error);
-    ~TextRenderer();
+    ~TextRenderer() override;
     TextRenderer(const TextRenderer&) = delete;
     TextRenderer& operator=(const TextRenderer&) = delete;
 
-    // What shows at `ms`, bottom layer first; empty when nothing does. The masks point into
-    // libass's memory and hold until the next call.
-    const std::vector<AlphaMask>& masksAt(qint64 ms);
+    // The masks point into libass's memory.
+    const std::vector<AlphaMask>& masksAt(qint64 ms) override;
 
 private:
     TextRenderer() = default;

@@ -2,6 +2,7 @@
 
 #include "plugins/vsfilter/overlay.h"
 #include "plugins/vsfilter/subpicturedecoder.h"
+#include "plugins/vsfilter/subtitles.h"
 #include "plugins/vsfilter/vobsubindex.h"
 
 #include <QByteArray>
@@ -13,7 +14,7 @@ namespace morvane::vsfilter {
 
 // The pictures of a VobSub pair at their times, scaled from the .idx's picture size to the
 // clip's. Each picture is decoded when it is first shown, and kept while it shows.
-class VobSubRenderer
+class VobSubRenderer : public Subtitles
 {
 public:
     // Null, with the reason in `error`, when the .sub holds none of the pictures the .idx lists.
@@ -21,8 +22,7 @@ public:
     static std::unique_ptr<VobSubRenderer> create(const VobSubIndex& index, QByteArrayView sub,
                                                   int width, int height, QString& error);
 
-    // What shows at `ms`; empty when nothing does. The masks hold until the next call.
-    const std::vector<AlphaMask>& masksAt(qint64 ms);
+    const std::vector<AlphaMask>& masksAt(qint64 ms) override;
 
 private:
     struct Shown
