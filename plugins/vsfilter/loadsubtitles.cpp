@@ -60,6 +60,12 @@ std::unique_ptr<Subtitles> loadTextSub(const QString& path, int charset, double 
         return failed(error, message("TextSub", path, fault));
     if (bytes.isEmpty())
         return failed(error, message("TextSub", path, QStringLiteral("is empty")));
+    // Text has no NUL bytes but in UTF-16; a file that does is something else named as text.
+    const TextEncoding encoding = detectEncoding(bytes, charset);
+    const bool utf16 = encoding == TextEncoding::Utf16LE || encoding == TextEncoding::Utf16BE;
+    if (!utf16 && bytes.contains('\0'))
+        return failed(error, message("TextSub", path,
+                                     QStringLiteral("holds binary data, not subtitle text")));
     TextSubtitles subtitles;
     const QString fault = readTextSubtitles(toUtf8(bytes, charset), path, fps, subtitles);
     if (!fault.isEmpty())
