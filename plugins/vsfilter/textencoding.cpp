@@ -112,7 +112,12 @@ TextEncoding detectEncoding(QByteArrayView bytes, int charset)
 QByteArray toUtf8(QByteArrayView bytes, int charset)
 {
     const TextEncoding encoding = detectEncoding(bytes, charset);
-    QByteArray utf8 = decode(bytes.sliced(bomLength(bytes)), encoding).toUtf8();
+    QString text = decode(bytes.sliced(bomLength(bytes)), encoding);
+    // A mark written twice is still no text: none is handed on.
+    qsizetype marks = 0;
+    while (marks < text.size() && text[marks] == QChar::ByteOrderMark)
+        ++marks;
+    QByteArray utf8 = text.sliced(marks).toUtf8();
     const qsizetype nul = utf8.indexOf('\0');
     if (nul >= 0)
         utf8.truncate(nul);

@@ -59,6 +59,7 @@ void TstTextEncoding::read_data()
     row("overlong form", QByteArray("\xC0\xAF") + gbk, 0, TextEncoding::Gb18030, {});
     row("UTF-8 of a surrogate", QByteArray("\xED\xA0\x80"), 0, TextEncoding::Gb18030, {});
     row("cut UTF-8", chinese.chopped(1), 0, TextEncoding::Gb18030, {});
+    row("the mark three times", leBom + leBom + leBom + utf16le, 0, TextEncoding::Utf16LE, chinese);
     row("half a UTF-16 unit", leBom + utf16le + 'x', 0, TextEncoding::Utf16LE, chinese);
     row("ASCII", "1\r\n00:00:01,000", 0, TextEncoding::Utf8, "1\r\n00:00:01,000");
     row("a NUL ends the text", QByteArray("ab\0cd", 5), 0, TextEncoding::Utf8, "ab");
