@@ -156,7 +156,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "Cannot write the subtitle files in %s\n", qPrintable(dir.path()));
         return 1;
     }
-    const auto source = [](int w, int h) {
+    const auto source = [](int w, int h) -> QByteArray {
         return "BlankClip(width=" + QByteArray::number(w) + ", height=" + QByteArray::number(h) +
                ", pixel_type=\"YV12\", length=1, fps=25)"
                ".Expr(\"sx 7 * sy 13 * + sx sy * 31 * + 255 %\", \"sx 5 * sy 3 * + 255 %\", "

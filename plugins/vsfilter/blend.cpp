@@ -26,9 +26,12 @@ Yuv toYuv(int r, int g, int b)
                128 + scaledDown(28784 * r - 24103 * g - 4681 * b)};
 }
 
+// under * (255 - alpha) + over * alpha, over 255, rounded: the division by 255 done with
+// shifts, exact for every sum below 65536.
 std::uint8_t mix(std::uint8_t under, int over, int alpha)
 {
-    return std::uint8_t((under * (255 - alpha) + over * alpha + 127) / 255);
+    const int sum = under * (255 - alpha) + over * alpha + 128;
+    return std::uint8_t((sum + (sum >> 8)) >> 8);
 }
 
 // The part of the frame that the mask covers, as [left, right) and [top, bottom).
@@ -47,24 +50,25 @@ Area areaOf(const AlphaMask& mask, int width, int height)
                 std::min(mask.y + mask.height, height)};
 }
 
-// The mask's coverage of the frame's pixel (x, y), 0 outside it.
-class Coverage
+// The mask's coverage along one picture row, read by picture column: only columns inside the
+// area, and rows inside it, are ever read.
+class MaskRow
 {
 public:
-    explicit Coverage(const AlphaMask& mask) : m_mask(mask) {}
-
-    int at(int x, int y) const
+    MaskRow(const AlphaMask& mask, int y)
+        : m_row(mask.alpha + std::ptrdiff_t(y - mask.y) * mask.stride - mask.x),
+          m_opacity(mask.opacity)
     {
-        const int mx = x - m_mask.x;
-        const int my = y - m_mask.y;
-        if (mx < 0 || my < 0 || mx >= m_mask.width || my >= m_mask.height)
-            return 0;
-        const int alpha = m_mask.alpha[my * m_mask.stride + mx];
-        return m_mask.opacity == 255 ? alpha : (alpha * m_mask.opacity + 127) / 255;
+    }
+    int at(int x) const
+    {
+        const int alpha = m_row[x];
+        return m_opacity == 255 ? alpha : (alpha * m_opacity + 127) / 255;
     }
 
 private:
-    const AlphaMask& m_mask;
+    const std::uint8_t* m_row;
+    int m_opacity;
 };
 
 std::uint8_t* row(FrameBuffer& frame, int plane, int y)
@@ -74,11 +78,11 @@ std::uint8_t* row(FrameBuffer& frame, int plane, int y)
 
 void blendBgr(const AlphaMask& mask, FrameBuffer& frame, Area area, int bytesPerPixel)
 {
-    const Coverage coverage(mask);
     for (int y = area.top; y < area.bottom; ++y) {
+        const MaskRow coverage(mask, y);
         std::uint8_t* pixel = row(frame, 0, y) + area.left * bytesPerPixel;
         for (int x = area.left; x < area.right; ++x, pixel += bytesPerPixel) {
-            const int alpha = coverage.at(x, y);
+            const int alpha = coverage.at(x);
             if (alpha == 0)
                 continue;
             pixel[0] = mix(pixel[0], mask.blue, alpha);
@@ -88,17 +92,23 @@ void blendBgr(const AlphaMask& mask, FrameBuffer& frame, Area area, int bytesPer
     }
 }
 
+// The coverage of column x of a row, 0 outside the area's columns.
+int columnAt(const MaskRow& coverage, Area area, int x)
+{
+    return x >= area.left && x < area.right ? coverage.at(x) : 0;
+}
+
 // Y0 U Y1 V: each pair of pixels shares its chroma.
 void blendYuy2(const AlphaMask& mask, FrameBuffer& frame, Area area)
 {
-    const Coverage coverage(mask);
     const Yuv colour = toYuv(mask.red, mask.green, mask.blue);
     const int pairsEnd = std::min((area.right + 1) / 2, frame.width / 2);
     for (int y = area.top; y < area.bottom; ++y) {
+        const MaskRow coverage(mask, y);
         std::uint8_t* line = row(frame, 0, y);
         for (int pair = area.left / 2; pair < pairsEnd; ++pair) {
-            const int a0 = coverage.at(2 * pair, y);
-            const int a1 = coverage.at(2 * pair + 1, y);
+            const int a0 = columnAt(coverage, area, 2 * pair);
+            const int a1 = columnAt(coverage, area, 2 * pair + 1);
             if (a0 + a1 == 0)
                 continue;
             std::uint8_t* pixels = line + 4 * pair;
@@ -113,22 +123,39 @@ void blendYuy2(const AlphaMask& mask, FrameBuffer& frame, Area area)
 
 void blendYv12(const AlphaMask& mask, FrameBuffer& frame, Area area)
 {
-    const Coverage coverage(mask);
     const Yuv colour = toYuv(mask.red, mask.green, mask.blue);
     for (int y = area.top; y < area.bottom; ++y) {
         std::uint8_t* line = row(frame, 0, y);
+        if (mask.opacity == 255) {
+            // Without a branch, so that the compiler can do many pixels at once; a pixel the
+            // mask leaves alone mixes back to itself.
+            const std::uint8_t* alpha =
+                mask.alpha + std::ptrdiff_t(y - mask.y) * mask.stride - mask.x;
+            for (int x = area.left; x < area.right; ++x)
+                line[x] = mix(line[x], colour.y, alpha[x]);
+            continue;
+        }
+        const MaskRow coverage(mask, y);
         for (int x = area.left; x < area.right; ++x)
-            if (const int alpha = coverage.at(x, y))
+            if (const int alpha = coverage.at(x))
                 line[x] = mix(line[x], colour.y, alpha);
     }
     const int chromaRight = std::min((area.right + 1) / 2, frame.width / 2);
     const int chromaBottom = std::min((area.bottom + 1) / 2, frame.height / 2);
     for (int cy = area.top / 2; cy < chromaBottom; ++cy) {
+        // The two picture rows that share this chroma row, where the area has them.
+        const bool hasTop = 2 * cy >= area.top;
+        const bool hasBottom = 2 * cy + 1 < area.bottom;
+        const MaskRow top(mask, hasTop ? 2 * cy : 2 * cy + 1);
+        const MaskRow bottom(mask, hasBottom ? 2 * cy + 1 : 2 * cy);
         std::uint8_t* u = row(frame, 1, cy);
         std::uint8_t* v = row(frame, 2, cy);
         for (int cx = area.left / 2; cx < chromaRight; ++cx) {
-            const int sum = coverage.at(2 * cx, 2 * cy) + coverage.at(2 * cx + 1, 2 * cy) +
-                            coverage.at(2 * cx, 2 * cy + 1) + coverage.at(2 * cx + 1, 2 * cy + 1);
+            int sum = 0;
+            if (hasTop)
+                sum += columnAt(top, area, 2 * cx) + columnAt(top, area, 2 * cx + 1);
+            if (hasBottom)
+                sum += columnAt(bottom, area, 2 * cx) + columnAt(bottom, area, 2 * cx + 1);
             if (sum == 0)
                 continue;
             const int alpha = (sum + 2) / 4;
