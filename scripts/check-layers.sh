@@ -15,8 +15,9 @@
 #   tests/X     the layer X it tests, what X itself may include, tests/support and its own
 #               helpers; tests/soak drives the whole window as tests/ui does and shares its
 #               helpers; tests/preview reaches the preview through the main program's client;
-#               tests/fuzz feeds the layers that read files; tests/support is shared by all and
-#               needs only core, and the preview's client for the tests that drive the preview;
+#               tests/fuzz feeds the layers that read files, the plug-ins' readers too;
+#               tests/support is shared by all and needs only core, and the preview's client
+#               for the tests that drive the preview;
 # and no two of our files include each other, directly or through others.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -90,7 +91,7 @@ only tests/ui '(core|files|tunes|ui|tests/ui|tests/support)/.*|preview/protocol\
     "a window test includes the preview program's own files"
 only tests/soak '(core|files|tunes|ui|tests/ui|tests/soak|tests/support)/.*|preview/protocol\.h' \
     "the monkey includes the preview program's own files"
-only tests/fuzz '(core|files|tunes|tests/fuzz|tests/support)/.*' \
+only tests/fuzz '(core|files|tunes|plugins|tests/fuzz|tests/support)/.*' \
     "a fuzz target includes the windows or the preview"
 
 # Every include of ours, as "includer included" pairs, for tsort to find loops in. Includes are
