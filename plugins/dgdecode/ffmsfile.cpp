@@ -323,6 +323,8 @@ Timeline FfmsFile::timeline() const
 const FFMS_Frame& FfmsFile::picture(int n)
 {
     const std::lock_guard guard(m_lock);
+    if (!m_video)
+        throw SourceError("这个剪辑只有声音，没有画面"); // video=false
     ErrorInfo info;
     n = std::clamp(n, 0, m_frameCount - 1);
     // Past a cut the decoder has nothing: the last picture it has stands for the rest.

@@ -9,16 +9,19 @@ namespace morvane::test::media {
 
 namespace {
 
-// Column b is white when bit b of the picture's number is set.
+// Column b is white when bit b of the picture's number is set; a white band across the top
+// tells a picture upside down.
 QString numberedPictures(int rate, double length)
 {
-    return QStringLiteral("color=c=black:s=%1x%2:r=%3:d=%4,format=yuv420p,"
-                          "geq=lum='if(mod(floor(N/pow(2,floor(X/%5))),2),235,16)':cb=128:cr=128")
+    return QStringLiteral(
+               "color=c=black:s=%1x%2:r=%3:d=%4,format=yuv420p,"
+               "geq=lum='if(lt(Y,%6)+mod(floor(N/pow(2,floor(X/%5))),2),235,16)':cb=128:cr=128")
         .arg(width)
         .arg(height)
         .arg(rate)
         .arg(length)
-        .arg(columnWidth);
+        .arg(columnWidth)
+        .arg(bandHeight);
 }
 
 QString toneSound()
@@ -104,13 +107,16 @@ QString make(Kind kind, const QString& path)
     return {};
 }
 
-int numberFromGreys(const QList<int>& greys)
+int numberFromGreys(const QList<int>& bandAndColumns)
 {
+    if (bandAndColumns.isEmpty() || bandAndColumns.first() < 170)
+        return -1;
     int number = 0;
-    for (int bit = 0; bit < greys.size(); ++bit) {
-        if (greys[bit] > 170)
+    for (int bit = 0; bit + 1 < bandAndColumns.size(); ++bit) {
+        const int grey = bandAndColumns[bit + 1];
+        if (grey > 170)
             number |= 1 << bit;
-        else if (greys[bit] > 85)
+        else if (grey > 85)
             return -1;
     }
     return number;

@@ -37,11 +37,11 @@ private:
 
 namespace {
 
-// The number a decoded picture shows, read from the middle row of its luma plane (YV12).
+// The number a decoded picture shows, read from its luma plane (YV12).
 int numberOf(const FFMS_Frame& frame)
 {
-    QList<int> greys;
-    const uint8_t* row = frame.Data[0] + qsizetype(frame.Linesize[0]) * (media::height / 2);
+    QList<int> greys{frame.Data[0][qsizetype(frame.Linesize[0]) * media::bandRow]};
+    const uint8_t* row = frame.Data[0] + qsizetype(frame.Linesize[0]) * media::numberRow;
     for (int bit = 0; bit < 16; ++bit)
         greys << row[bit * media::columnWidth + media::columnWidth / 2];
     return media::numberFromGreys(greys);
