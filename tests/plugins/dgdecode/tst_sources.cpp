@@ -221,14 +221,15 @@ void TestSources::everyPictureByItsNumber()
     }
 }
 
-// AVISource with several files: one clip, one after the other; audio=false, no sound.
+// AVISource with several files: one clip, one after the other; audio=false, no sound. The second
+// file's name holds double quotes, which a script writes inside triple ones.
 void TestSources::aviSourceJoinsItsFiles()
 {
-    const QString second = m_media + QStringLiteral("/第二段.avi");
+    const QString second = m_media + QStringLiteral("/第二段 \"引号\".avi");
     QVERIFY(QFile::copy(clip(Kind::MjpegPcm), second));
     PreviewClient client(QStringLiteral(MORVANE_PREVIEW_PROGRAM));
     QVERIFY2(client.open(script(QStringLiteral("joined.avs"),
-                                QStringLiteral("AVISource(\"%1\", \"%2\", audio=false)\n")
+                                QStringLiteral("AVISource(\"%1\", \"\"\"%2\"\"\", audio=false)\n")
                                     .arg(clip(Kind::MjpegPcm), second))),
              qPrintable(client.lastError()));
     QCOMPARE(frameCount(client), 2 * media::frames);
