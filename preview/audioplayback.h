@@ -1,6 +1,6 @@
 #pragma once
 
-#include "preview/avisynth_c.h"
+#include "avsapi/avisynth_c.h"
 #include "preview/samplelayout.h"
 
 #include <QAudioFormat>

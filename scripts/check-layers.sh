@@ -5,11 +5,13 @@
 #               process I/O;
 #   files       core only, and nothing of Qt beyond Core;
 #   tunes       nothing of ours, no widgets and no window system;
-#   preview     nothing of ui, files or tunes (the main program and the preview process share
-#               only preview/protocol.h);
+#   avsapi      nothing but the C++ standard library (our declarations of AviSynth's C
+#               interface, below the preview and the plug-ins alike);
+#   preview     avsapi, nothing of ui, files or tunes (the main program and the preview process
+#               share only preview/protocol.h);
 #   ui          every layer below it, but of preview only preview/protocol.h; its widgets
 #               (ui/widgets) nothing of the rest of ui;
-#   plugins     core only, and nothing of Qt beyond Core;
+#   plugins     avsapi and core only, and nothing of Qt beyond Core;
 #   tests/X     the layer X it tests, what X itself may include, tests/support and its own
 #               helpers; tests/soak drives the whole window as tests/ui does and shares its
 #               helpers; tests/preview reaches the preview through the main program's client;
@@ -21,10 +23,10 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
 status=0
 # The first part of every include path of ours.
-ourNames='core|files|tunes|preview|ui|plugins|tests|bench|assets'
+ourNames='avsapi|core|files|tunes|preview|ui|plugins|tests|bench|assets'
 # The folders of our code that exist in this checkout.
 ours=()
-for folder in core files tunes preview ui plugins tests bench; do
+for folder in avsapi core files tunes preview ui plugins tests bench; do
     [[ -d $folder ]] && ours+=("$folder")
 done
 
@@ -66,11 +68,13 @@ only files '(core|files)/.*' "files includes ui, tunes or preview"
 forbid files "$gui" "files reaches beyond Qt Core"
 only tunes 'tunes/.*' "tunes includes another layer"
 forbid tunes "$gui" "tunes reaches widgets or the window system"
-only preview 'preview/.*' "preview includes the main program's layers"
+only avsapi 'avsapi/.*' "avsapi includes another layer"
+forbid avsapi 'Q' "avsapi reaches Qt"
+only preview '(avsapi|preview)/.*' "preview includes the main program's layers"
 only ui '(core|files|tunes|ui)/.*|preview/protocol\.h' \
     "ui includes the preview program's own files, which it shares only preview/protocol.h of"
 only ui/widgets '(core|files|tunes|ui/widgets)/.*' "a widget includes the pages or windows above it"
-only plugins '(core|plugins)/.*' "plugins include a layer above core"
+only plugins '(avsapi|core|plugins)/.*' "plugins include a layer above core"
 forbid plugins "$gui" "plugins reach beyond Qt Core"
 
 only tests/support '(core|tests/support)/.*|ui/previewclient\.h' \
@@ -78,9 +82,9 @@ only tests/support '(core|tests/support)/.*|ui/previewclient\.h' \
 only tests/core '(core|tests/core|tests/support)/.*' "a core test includes another layer"
 only tests/files '(core|files|tests/files|tests/support)/.*' "a files test includes another layer"
 only tests/tunes '(tunes|tests/tunes|tests/support)/.*' "a tunes test includes another layer"
-only tests/plugins '(core|plugins|tests/plugins|tests/support)/.*' \
+only tests/plugins '(avsapi|core|plugins|tests/plugins|tests/support)/.*' \
     "a plugins test includes another layer"
-only tests/preview '(preview|tests/preview|tests/support)/.*|ui/previewclient\.h' \
+only tests/preview '(avsapi|preview|tests/preview|tests/support)/.*|ui/previewclient\.h' \
     "a preview test includes more of the main program than its preview client"
 only tests/ui '(core|files|tunes|ui|tests/ui|tests/support)/.*|preview/protocol\.h' \
     "a window test includes the preview program's own files"

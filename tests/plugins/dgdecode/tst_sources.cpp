@@ -47,6 +47,8 @@ private:
     QString clip(Kind kind) const;
     // A script in the scripts folder, as the program writes its files.
     QString script(const QString& name, const QString& text) const;
+    // The same, after a line that loads the plug-in from the build's LP/.
+    QString withPlugin(const QString& name, const QString& text) const;
 
     ScriptFolder m_scripts;
     QString m_media; // a Chinese-named folder with a space, as users keep their videos in
@@ -83,8 +85,8 @@ bool showFrame(PreviewClient& client, int n)
 {
     if (ask(client, preview::command::seek, QString::number(n)) != QLatin1String("ok"))
         return false;
-    QTRY_COMPARE_WITH_TIMEOUT(client.request(QStringLiteral("painted")), QString::number(n), 10000);
-    return true;
+    return QTest::qWaitFor(
+        [&] { return client.request(QStringLiteral("painted")) == QString::number(n); }, 10000);
 }
 
 // Where the file's picture number stands in the clip: frame n of a clip of `rate` shows the
@@ -130,6 +132,11 @@ QString TestSources::script(const QString& name, const QString& text) const
     return m_scripts.writeBytes(name, toCodePage(text));
 }
 
+QString TestSources::withPlugin(const QString& name, const QString& text) const
+{
+    return script(name, QStringLiteral("LoadPlugin(\"%1/DGDecode.dll\")\n").arg(lpFolder()) + text);
+}
+
 void TestSources::generatedScriptPlays_data()
 {
     QTest::addColumn<int>("loader");
@@ -165,6 +172,8 @@ void TestSources::generatedScriptPlays()
     QFETCH(QString, colourSpace);
     QFETCH(int, undots);
     QFETCH(double, rate);
+    if (!QFileInfo::exists(lpFolder() + QStringLiteral("/UnDot.dll")))
+        QSKIP("LP/UnDot.dll, which the generated script's line 1 loads, is not built here");
 
     ScriptSettings settings;
     settings.programFolder = QFileInfo(lpFolder()).absolutePath();
@@ -202,10 +211,10 @@ void TestSources::generatedScriptPlays()
 void TestSources::everyPictureByItsNumber()
 {
     PreviewClient client(QStringLiteral(MORVANE_PREVIEW_PROGRAM));
-    QVERIFY2(
-        client.open(script(QStringLiteral("exact.avs"),
-                           QStringLiteral("DirectShowSource(\"%1\")\n").arg(clip(Kind::H264Aac)))),
-        qPrintable(client.lastError()));
+    QVERIFY2(client.open(
+                 withPlugin(QStringLiteral("exact.avs"),
+                            QStringLiteral("DirectShowSource(\"%1\")\n").arg(clip(Kind::H264Aac)))),
+             qPrintable(client.lastError()));
     QCOMPARE(frameCount(client), media::frames);
     QList<int> road;
     for (int n = 20; n < 30; ++n)
@@ -228,10 +237,11 @@ void TestSources::aviSourceJoinsItsFiles()
     const QString second = m_media + QStringLiteral("/第二段 \"引号\".avi");
     QVERIFY(QFile::copy(clip(Kind::MjpegPcm), second));
     PreviewClient client(QStringLiteral(MORVANE_PREVIEW_PROGRAM));
-    QVERIFY2(client.open(script(QStringLiteral("joined.avs"),
-                                QStringLiteral("AVISource(\"%1\", \"\"\"%2\"\"\", audio=false)\n")
-                                    .arg(clip(Kind::MjpegPcm), second))),
-             qPrintable(client.lastError()));
+    QVERIFY2(
+        client.open(withPlugin(QStringLiteral("joined.avs"),
+                               QStringLiteral("AVISource(\"%1\", \"\"\"%2\"\"\", audio=false)\n")
+                                   .arg(clip(Kind::MjpegPcm), second))),
+        qPrintable(client.lastError()));
     QCOMPARE(frameCount(client), 2 * media::frames);
     QCOMPARE(ask(client, preview::command::audio), QStringLiteral("none"));
     for (const int n : {media::frames - 1, media::frames, 2 * media::frames - 1}) {
@@ -253,9 +263,9 @@ void TestSources::everyPixelTypeGivesTheUprightPicture()
 {
     QFETCH(QString, pixelType);
     PreviewClient client(QStringLiteral(MORVANE_PREVIEW_PROGRAM));
-    QVERIFY2(client.open(script(QStringLiteral("%1.avs").arg(pixelType),
-                                QStringLiteral("AVISource(\"%1\", pixel_type=\"%2\")\n")
-                                    .arg(clip(Kind::MjpegPcm), pixelType))),
+    QVERIFY2(client.open(withPlugin(QStringLiteral("%1.avs").arg(pixelType),
+                                    QStringLiteral("AVISource(\"%1\", pixel_type=\"%2\")\n")
+                                        .arg(clip(Kind::MjpegPcm), pixelType))),
              qPrintable(client.lastError()));
     QCOMPARE(pictureOnScreen(client), 0);
     QVERIFY(showFrame(client, 78));
@@ -273,10 +283,10 @@ void TestSources::convertFpsRepeatsAndDropsByTime()
     expected << 10 << 11 << 12 << 13 << 15 << 16 << 17 << 18 << 20 << 21 << 22 << 23 << 25 << 26
              << 27 << 28;
     PreviewClient client(QStringLiteral(MORVANE_PREVIEW_PROGRAM));
-    QVERIFY2(client.open(script(QStringLiteral("converted.avs"),
-                                QStringLiteral("DirectShowSource(\"%1\", fps=20, "
-                                               "convertfps=true)\n")
-                                    .arg(clip(Kind::Variable)))),
+    QVERIFY2(client.open(withPlugin(QStringLiteral("converted.avs"),
+                                    QStringLiteral("DirectShowSource(\"%1\", fps=20, "
+                                                   "convertfps=true)\n")
+                                        .arg(clip(Kind::Variable)))),
              qPrintable(client.lastError()));
     QCOMPARE(frameCount(client), expected.size());
     QList<int> shown;
@@ -286,7 +296,7 @@ void TestSources::convertFpsRepeatsAndDropsByTime()
     }
     QCOMPARE(shown, expected);
 
-    QVERIFY2(client.open(script(
+    QVERIFY2(client.open(withPlugin(
                  QStringLiteral("relabelled.avs"),
                  QStringLiteral("DirectShowSource(\"%1\", fps=20)\n").arg(clip(Kind::Variable)))),
              qPrintable(client.lastError()));
@@ -316,8 +326,8 @@ void TestSources::soundFollowsEverySeek()
     const QString heard = m_scripts.path(QStringLiteral("heard %1.pcm").arg(function));
     const auto restore = soundOutput(QStringLiteral("memory:") + heard);
     PreviewClient client(QStringLiteral(MORVANE_PREVIEW_PROGRAM));
-    QVERIFY2(client.open(script(QStringLiteral("sound.avs"),
-                                QStringLiteral("%1(\"%2\")\n").arg(function, clip(kind)))),
+    QVERIFY2(client.open(withPlugin(QStringLiteral("sound.avs"),
+                                    QStringLiteral("%1(\"%2\")\n").arg(function, clip(kind)))),
              qPrintable(client.lastError()));
     const AudioState opened = audioState(client);
     QCOMPARE(opened.rate, media::sampleRate);
@@ -395,8 +405,7 @@ void TestSources::badInputsSayWhatIsWrong()
         written.write(bytes);
     }
     PreviewClient client(QStringLiteral(MORVANE_PREVIEW_PROGRAM));
-    const QString scriptPath =
-        script(QStringLiteral("bad.avs"), QStringLiteral("x = 1\n") + call.arg(path) + '\n');
+    const QString scriptPath = withPlugin(QStringLiteral("bad.avs"), call.arg(path) + '\n');
     QVERIFY(!client.open(scriptPath));
     const QString function = call.section(QLatin1Char('('), 0, 0);
     const QString error = client.lastError();
@@ -405,9 +414,10 @@ void TestSources::badInputsSayWhatIsWrong()
                  error.endsWith(QStringLiteral("(%1, line 2)").arg(scriptPath)),
              qPrintable(error));
     const qint64 process = client.processId();
-    QVERIFY2(client.open(script(QStringLiteral("good.avs"),
-                                QStringLiteral("AVISource(\"%1\")\n").arg(clip(Kind::MjpegPcm)))),
-             qPrintable(client.lastError()));
+    QVERIFY2(
+        client.open(withPlugin(QStringLiteral("good.avs"),
+                               QStringLiteral("AVISource(\"%1\")\n").arg(clip(Kind::MjpegPcm)))),
+        qPrintable(client.lastError()));
     QCOMPARE(client.processId(), process);
 }
 
@@ -423,8 +433,8 @@ void TestSources::truncatedFilePlaysToItsEnd()
     half.close();
 
     PreviewClient client(QStringLiteral(MORVANE_PREVIEW_PROGRAM));
-    QVERIFY2(client.open(script(QStringLiteral("cut.avs"),
-                                QStringLiteral("DirectShowSource(\"%1\")\n").arg(cut))),
+    QVERIFY2(client.open(withPlugin(QStringLiteral("cut.avs"),
+                                    QStringLiteral("DirectShowSource(\"%1\")\n").arg(cut))),
              qPrintable(client.lastError()));
     const int frames = frameCount(client);
     QVERIFY2(frames > media::frames / 4 && frames < media::frames,

@@ -20,7 +20,7 @@
 // makes fetching each frame take N ms, as a heavy filter chain does; slow_at=N with slow_ms=M
 // makes fetching frame N alone take M ms more, as a source seeking far does.
 
-#include "preview/avisynth_c.h"
+#include "avsapi/avisynth_c.h"
 
 #include <algorithm>
 #include <atomic>
