@@ -104,7 +104,7 @@ using avs_get_audio_func = int(AVSC_CC*)(AVS_Clip*, void* buf, int64_t start, in
 // `error` (a string that outlives the call, e.g. from avs_save_string) and returns 0.
 struct AVS_FilterInfo
 {
-    AVS_Clip* child; // 0 for a source filter made with store_child 0
+    AVS_Clip* child;  // 0 for a source filter made with store_child 0
     AVS_VideoInfo vi; // what the filter gives: set it in the apply function
     AVS_ScriptEnvironment* env;
     AVS_VideoFrame*(AVSC_CC* get_frame)(AVS_FilterInfo*, int n);
@@ -138,8 +138,7 @@ using avs_get_cpu_flags_func = int(AVSC_CC*)(AVS_ScriptEnvironment*);
 using avs_save_string_func = char*(AVSC_CC*)(AVS_ScriptEnvironment*, const char* s, int length);
 using avs_get_var_func = AVS_Value(AVSC_CC*)(AVS_ScriptEnvironment*, const char* name);
 using avs_set_var_func = int(AVSC_CC*)(AVS_ScriptEnvironment*, const char* name, AVS_Value);
-using avs_set_global_var_func = int(AVSC_CC*)(AVS_ScriptEnvironment*, const char* name,
-                                              AVS_Value);
+using avs_set_global_var_func = int(AVSC_CC*)(AVS_ScriptEnvironment*, const char* name, AVS_Value);
 using avs_at_exit_func = void(AVSC_CC*)(AVS_ScriptEnvironment*, AVS_ShutdownFunc, void* user_data);
 using avs_new_c_filter_func = AVS_Clip*(AVSC_CC*)(AVS_ScriptEnvironment*, AVS_FilterInfo** fi,
                                                   AVS_Value child, int store_child);
@@ -161,6 +160,9 @@ using avs_get_write_ptr_p_func = unsigned char*(AVSC_CC*)(const AVS_VideoFrame*,
 using avs_bit_blt_func = void(AVSC_CC*)(AVS_ScriptEnvironment*, unsigned char* dst, int dst_pitch,
                                         const unsigned char* src, int src_pitch, int row_size,
                                         int height);
+// Since interface 8: the frame properties of `src` onto `dst`.
+using avs_copy_frame_props_func = void(AVSC_CC*)(AVS_ScriptEnvironment*, const AVS_VideoFrame* src,
+                                                 AVS_VideoFrame* dst);
 
 } // extern "C"
 

@@ -83,6 +83,8 @@ bool resolveAll(void* handle, AvsHost& host, const char** missing)
     resolveOne(handle, "avs_get_read_ptr_p", host.getReadPtr, missing);
     resolveOne(handle, "avs_get_write_ptr_p", host.getWritePtr, missing);
     resolveOne(handle, "avs_bit_blt", host.bitBlt, missing);
+    host.copyFrameProps =
+        reinterpret_cast<avs_copy_frame_props_func>(dlsym(handle, "avs_copy_frame_props"));
     return *missing == nullptr;
 }
 

@@ -54,6 +54,9 @@ struct AvsHost
     avs_get_read_ptr_p_func getReadPtr = nullptr;
     avs_get_write_ptr_p_func getWritePtr = nullptr;
     avs_bit_blt_func bitBlt = nullptr;
+
+    // Optional: null where the library lacks it (before interface 8).
+    avs_copy_frame_props_func copyFrameProps = nullptr;
 };
 
 // The table of the library that loaded this plug-in. Complete whenever a function the plug-in

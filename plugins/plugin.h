@@ -43,7 +43,7 @@ struct ScriptFunction
 
 struct PluginDescription
 {
-    const char* name; // the file's name without ".dll", as in the messages about it
+    const char* name;        // the file's name without ".dll", as in the messages about it
     const char* description; // what avisynth_c_plugin_init returns
     std::span<const ScriptFunction> functions; // none is allowed: the file loads, adds nothing
 };

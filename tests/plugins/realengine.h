@@ -19,8 +19,9 @@ QString useRealEngine(const ScriptFolder& scripts);
 // The build's LP/ folder, where the plug-ins are laid out (MORVANE_LP_FOLDER).
 QString lpFolder();
 
-// The first `count` lines of the generated script's header (core's pluginHeader: Part 1.3's
-// lines 1 to 6), for a program folder that holds `lp` as its LP/, each ending in "\r\n".
+// The first `count` lines of the generated script's header (core's pluginHeader: the
+// LoadPlugin lines and their comments), for a program folder that holds `lp` as its LP/, each
+// ending in "\r\n".
 QString pluginHeaderLines(int count, const QString& lp = lpFolder());
 
 } // namespace morvane::test
