@@ -9,7 +9,7 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 build="${MORVANE_BUILD_DIR:-$root/build}"
 seconds="${1:-20}"
-engine="${MORVANE_REAL_AVISYNTH:?set MORVANE_REAL_AVISYNTH to AviSynth+'s library (scripts/avisynthplus.sh)}"
+engine="${MORVANE_REAL_AVISYNTH:?set MORVANE_REAL_AVISYNTH to the library scripts/avisynthplus.sh gives}"
 
 cmake --build "$build" -j2 --target morvane-source-bench lp_DGDecode >/dev/null
 work="$(mktemp -d)"

@@ -172,8 +172,6 @@ void TestSources::generatedScriptPlays()
     QFETCH(QString, colourSpace);
     QFETCH(int, undots);
     QFETCH(double, rate);
-    if (!QFileInfo::exists(lpFolder() + QStringLiteral("/UnDot.dll")))
-        QSKIP("LP/UnDot.dll, which the generated script's line 1 loads, is not built here");
 
     ScriptSettings settings;
     settings.programFolder = QFileInfo(lpFolder()).absolutePath();
