@@ -201,6 +201,19 @@ void TestFfmsFile::indexIsKeptInTheCacheFolder()
     file.close();
     FfmsFile third(path, {});
     QCOMPARE(cache.entryList(QDir::Files).size(), 2);
+
+    // An index cut short (a full disk, an older crash) is made again, not trusted or fatal.
+    QStringList names = cache.entryList(QDir::Files);
+    names.removeOne(index.fileName());
+    const QString current = cache.filePath(names.first()); // the changed file's
+    QFile damaged(current);
+    QVERIFY(damaged.open(QIODevice::ReadWrite));
+    const qint64 whole = damaged.size();
+    QVERIFY(damaged.resize(whole / 3));
+    damaged.close();
+    FfmsFile fourth(path, {});
+    QCOMPARE(numberOf(fourth.picture(33)), 33);
+    QCOMPARE(QFileInfo(current).size(), whole);
 }
 
 QTEST_GUILESS_MAIN(TestFfmsFile)
