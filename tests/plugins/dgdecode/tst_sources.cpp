@@ -32,6 +32,7 @@ private slots:
     void initTestCase();
     void generatedScriptPlays_data();
     void generatedScriptPlays();
+    void helpPageExamplePlays();
     void everyPictureByItsNumber();
     void aviSourceJoinsItsFiles();
     void everyPixelTypeGivesTheUprightPicture_data();
@@ -202,6 +203,27 @@ void TestSources::generatedScriptPlays()
     QVERIFY(client.play());
     QTRY_VERIFY(frameOnScreen(client) >= 12);
     client.pause();
+}
+
+// The help page's example, less its TextSub (VSFilter.dll has none yet): two clips opened with
+// fps=23.976 and convertfps=true, joined with "+".
+void TestSources::helpPageExamplePlays()
+{
+    const QString second = m_media + QStringLiteral("/clip2.avi");
+    QVERIFY(QFile::copy(clip(Kind::MjpegPcm), second));
+    const QString text = QStringLiteral(
+        "A=DirectShowSource(\"%1\",fps=23.976, convertfps=true).ConvertToYV12()\r\n\r\n"
+        "B=DirectShowSource(\"%2\",fps=23.976, convertfps=true).ConvertToYV12()\r\n\r\n"
+        "final=A+B\r\nreturn final\r\n");
+    PreviewClient client(QStringLiteral(MORVANE_PREVIEW_PROGRAM));
+    QVERIFY2(
+        client.open(withPlugin(QStringLiteral("help.avs"), text.arg(clip(Kind::MjpegPcm), second))),
+        qPrintable(client.lastError()));
+    const int each = static_cast<int>(std::ceil(media::seconds * 23.976));
+    QCOMPARE(frameCount(client), 2 * each);
+    QVERIFY(showFrame(client, each + 50));
+    QCOMPARE(pictureOnScreen(client), pictureAt(50, 23.976));
+    QCOMPARE(audioState(client).rate, media::sampleRate);
 }
 
 // Forwards frame by frame, backwards, and at random, as the keys and the slider move: the
