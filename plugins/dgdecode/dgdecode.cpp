@@ -3,6 +3,7 @@
 #include "plugins/plugin.h"
 #include "plugins/values.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 

@@ -46,7 +46,7 @@ AVS_VideoFrame* AVSC_CC getFrame(AVS_FilterInfo* info, int n)
         AVS_VideoFrame* frame = avs().newVideoFrameA(info->env, &info->vi, avsFrameAlign);
         copyPicture(source, clip.file->format(), frame);
         return frame;
-    } catch (const SourceError& error) {
+    } catch (const std::exception& error) {
         info->error = savedText(info->env, clip.name + "：" + error.what());
         return nullptr;
     }
@@ -142,7 +142,8 @@ AVS_Value openSourceClip(AVS_ScriptEnvironment* env, const char* function, const
             setSound(*clip->file, info);
         if (!clip->file->hasVideo() && !clip->file->hasAudio())
             throw SourceError(request.source.video ? "文件里没有视频" : "文件里没有音频");
-    } catch (const SourceError& error) {
+    } catch (const std::exception& error) {
+        // SourceError, or out of memory: nothing is thrown past AviSynth's C interface.
         return errorValue(savedText(env, clip->name + "：" + error.what()));
     }
 
