@@ -35,18 +35,20 @@ AVS_Value AVSC_CC fail(AVS_ScriptEnvironment*, AVS_Value, void*)
 const char* loadPlugin(AVS_ScriptEnvironment* env, const void* caller)
 {
     const PluginDescription& plugin = thisPlugin();
+    AvsHost host;
     const char* missing = nullptr;
-    if (findHost(caller, &missing)) {
+    if (findHost(caller, &host, &missing)) {
+        useHost(host);
         for (const ScriptFunction& function : plugin.functions)
-            avs().addFunction(env, function.name, function.params, function.apply,
-                              function.userData);
+            host.addFunction(env, function.name, function.params, function.apply,
+                             function.userData);
         return plugin.description;
     }
     failure() = std::string(plugin.name) + ".dll: the AviSynth library that loaded it lacks " +
                 missing + ", which the plug-in needs";
-    if (avs().addFunction) {
+    if (host.addFunction) {
         for (const ScriptFunction& function : plugin.functions)
-            avs().addFunction(env, function.name, function.params, fail, nullptr);
+            host.addFunction(env, function.name, function.params, fail, nullptr);
     } else {
         std::fprintf(stderr, "%s\n", failure().c_str());
     }

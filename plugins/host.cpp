@@ -1,5 +1,6 @@
 #include "plugins/host.h"
 
+#include <cstring>
 #include <dlfcn.h>
 
 // How a plug-in reaches AviSynth's functions.
@@ -104,19 +105,25 @@ const AvsHost& avs()
     return theHost;
 }
 
-bool findHost(const void* caller, const char** missing)
+bool findHost(const void* caller, AvsHost* host, const char** missing)
 {
     // The handle is closed again at once: the library that loaded the plug-in outlives it (it
     // unloads the plug-in before it can go itself), so the addresses stay good without holding
     // a reference of our own.
     if (void* handle = loadedObjectAt(caller)) {
-        const bool found = resolveAll(handle, theHost, missing);
+        const bool found = resolveAll(handle, *host, missing);
         dlclose(handle);
         if (found)
             return true;
     }
-    theHost = {};
-    return resolveAll(RTLD_DEFAULT, theHost, missing);
+    *host = {};
+    return resolveAll(RTLD_DEFAULT, *host, missing);
+}
+
+void useHost(const AvsHost& host)
+{
+    if (std::memcmp(&theHost, &host, sizeof host) != 0)
+        theHost = host;
 }
 
 } // namespace morvane::plugins

@@ -63,10 +63,15 @@ struct AvsHost
 // registered runs: the entry point registers nothing of the plug-in's own otherwise.
 const AvsHost& avs();
 
-// Fills the table from the library that holds the code at `caller` (the entry point's return
-// address: the library calling avisynth_c_plugin_init), or, failing that, from the symbols the
-// process has made global. False, with `missing` naming the first export not found, when any of
-// them is missing; the table then holds what was found.
-bool findHost(const void* caller, const char** missing);
+// Looks AviSynth's functions up into `host`: in the library that holds the code at `caller` (the
+// entry point's return address: the library calling avisynth_c_plugin_init), or, failing that,
+// among the symbols the process has made global. False, with `missing` naming the first export
+// not found, when any is missing; `host` then holds what was found.
+bool findHost(const void* caller, AvsHost* host, const char** missing);
+
+// Makes a complete `host` the table avs() gives. Filled once for all in practice: a later
+// LoadPlugin of the same file finds the same functions, and the table is then left untouched,
+// so that filters running meanwhile on other threads never see it written.
+void useHost(const AvsHost& host);
 
 } // namespace morvane::plugins
