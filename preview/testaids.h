@@ -45,6 +45,7 @@ private:
     QString painted(const QString&);
     QString paintedAt(const QString&);
     QString text(const QString&);
+    QString reloads(const QString&);
     QString press(const QString& keys, int presses);
 
     static const Word words[];
