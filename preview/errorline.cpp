@@ -22,10 +22,11 @@ bool samePath(const QString& a, const QString& b)
 
 int errorLineOf(const QString& message, const QString& path)
 {
-    // Each place is a line of its own. An error inside an imported script names that script's
-    // line first, then the line of ours that imported it; a path may hold parentheses itself.
+    // Each place is a line of its own, its lines joined by " / " as the engine's messages come
+    // here. An error inside an imported script names that script's line first, then the line of
+    // ours that imported it; a path may hold parentheses itself.
     static const QRegularExpression place(
-        QStringLiteral(R"(^\((.+), line (\d+)(?:, column \d+)?\)\r?$)"),
+        QStringLiteral(R"((?:^| / )\((.+?), line (\d+)(?:, column \d+)?\)(?= / |\r?$))"),
         QRegularExpression::MultilineOption);
     int line = -1;
     for (const QRegularExpressionMatch& match : place.globalMatch(message)) {

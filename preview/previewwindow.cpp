@@ -423,7 +423,9 @@ void PreviewWindow::paintError(QPaintDevice* device)
     painter.setFont(font);
     const int flags = Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop;
     const QRect text = area.adjusted(10, 0, -10, 0);
-    const QRect message = painter.boundingRect(text, flags, m_error);
+    // The engine's lines come joined for the protocol's sake: each goes on a line of its own.
+    const QString error = QString(m_error).replace(QLatin1String(" / "), QLatin1String("\n"));
+    const QRect message = painter.boundingRect(text, flags, error);
     const QRect origin = m_origin.isEmpty() ? QRect() : painter.boundingRect(text, flags, m_origin);
     const int height = message.height() + (origin.isEmpty() ? 0 : origin.height() + 6) + 12;
     QRect box(area.left(), std::max(area.top(), area.bottom() - height), area.width(), height);
@@ -431,7 +433,7 @@ void PreviewWindow::paintError(QPaintDevice* device)
     painter.fillRect(box, QColor(0x80, 0x10, 0x10, 0xd8));
     painter.setPen(Qt::white);
     const QRect messageBox(text.left(), box.top() + 6, text.width(), message.height());
-    painter.drawText(messageBox, flags, m_error);
+    painter.drawText(messageBox, flags, error);
     m_errorBox = box;
     m_originBox = {};
     if (!origin.isEmpty()) {
