@@ -116,6 +116,7 @@ bool Player::reload()
     }
     if (!m_broken || !m_resume)
         m_resume = Resume{std::max(m_frame, 0), m_mode == Mode::Playing};
+    m_follower.settle(); // F5 after typing: one reload, not this and another once quiet
     stopForReload();
     if (m_engine.stuckAfter(openGraceMs)) {
         m_broken = true;

@@ -55,6 +55,8 @@
 //                 every process reads alike); -1 0 for none yet
 //   text       -> the text the window shows in place of a picture or over it | none
 //   reloads    -> the number of reloads finished, cleanly or not, since the script was opened
+//   follow on|off -> ok | error MESSAGE: following the script's changes switched as the picture
+//                 window's menu switches it
 // Both sides spell the words from here, so they cannot drift apart.
 namespace morvane::preview {
 
@@ -88,6 +90,7 @@ inline constexpr QLatin1String painted{"painted"};
 inline constexpr QLatin1String paintedAt{"paintedat"};
 inline constexpr QLatin1String text{"text"};
 inline constexpr QLatin1String reloads{"reloads"};
+inline constexpr QLatin1String follow{"follow"};
 
 inline constexpr QLatin1String origin{"origin"};
 

@@ -38,6 +38,12 @@ void ScriptFollower::setEnabled(bool on)
         m_quiet.start();
 }
 
+void ScriptFollower::settle()
+{
+    m_quiet.stop();
+    m_missed = false;
+}
+
 void ScriptFollower::watchFile()
 {
     if (!m_watcher.files().contains(m_path) && QFileInfo::exists(m_path))

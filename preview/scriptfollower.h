@@ -27,6 +27,8 @@ public:
     // is quiet, so that the picture is the script's again.
     void setEnabled(bool on);
     bool isEnabled() const { return m_enabled; }
+    // The file is being read as it is now: the changes so far need no reload of their own.
+    void settle();
 
 signals:
     void changed();

@@ -60,6 +60,7 @@ const TestAids::Word TestAids::words[] = {
     {command::paintedAt,   &TestAids::paintedAt},
     {command::text,        &TestAids::text},
     {command::reloads,     &TestAids::reloads},
+    {command::follow,      &TestAids::follow},
 };
 // clang-format on
 
@@ -252,6 +253,14 @@ QString TestAids::text(const QString&)
     }
     const QString notice = window ? window->notice() : QString();
     return notice.isEmpty() ? QString(reply::none) : notice;
+}
+
+QString TestAids::follow(const QString& argument)
+{
+    if (argument != QLatin1String("on") && argument != QLatin1String("off"))
+        return failure(QStringLiteral("on or off"));
+    m_player.setFollowing(argument == QLatin1String("on"));
+    return reply::ok;
 }
 
 QString TestAids::reloads(const QString&)

@@ -41,6 +41,7 @@ private slots:
     void reloadGoesBackToTheFrame();
     void quickChangesReloadOnceAfterTheLast();
     void failedReloadKeepsTheLastGoodPicture();
+    void changeWhileReloadingIsNotLost();
     void closedWindowIsNotBroughtBackByAChange();
 
 private:
@@ -86,6 +87,10 @@ void TestPreviewReload::reloadGoesBackToTheFrame()
     QCOMPARE(ask(client, preview::command::seek, QStringLiteral("40")), QStringLiteral("ok"));
     if (playing)
         QVERIFY(client.play());
+    // F5 alone reloads, not the write before it too.
+    if (trigger == QLatin1String("F5"))
+        QCOMPARE(ask(client, preview::command::follow, QStringLiteral("off")),
+                 QStringLiteral("ok"));
 
     m_scripts.write(name, clip.arg(newFrames));
     if (trigger == QLatin1String("F5"))
@@ -93,6 +98,8 @@ void TestPreviewReload::reloadGoesBackToTheFrame()
     QTRY_COMPARE(reloads(client), 1);
 
     const Position now = position(client);
+    QTest::qWait(quietMs * 2);
+    QCOMPARE(reloads(client), 1);
     QCOMPARE(now.mode, playing && expected < newFrames - 1 ? Mode::Playing
                                                            : (playing ? now.mode : Mode::Paused));
     QVERIFY2(now.frame >= expected && now.frame <= expected + 3,
@@ -105,7 +112,7 @@ void TestPreviewReload::reloadGoesBackToTheFrame()
         // Playing goes on in the reloaded clip, its sound with it.
         const qint64 heard = audioState(client).delivered;
         QTRY_VERIFY(frameOnScreen(client) > now.frame);
-        QVERIFY(audioState(client).delivered > heard);
+        QTRY_VERIFY(audioState(client).delivered > heard);
     }
 }
 
@@ -162,6 +169,22 @@ void TestPreviewReload::failedReloadKeepsTheLastGoodPicture()
     QTRY_COMPARE(ask(client, preview::command::windowPixel, QStringLiteral("5 0")),
                  QStringLiteral("#000513"));
     QCOMPARE(client.mode(), Mode::Paused);
+}
+
+// A slow source is still opening the changed script when the user changes it again: the script as
+// it ends up is opened after it, not left behind by the reload under way.
+void TestPreviewReload::changeWhileReloadingIsNotLost()
+{
+    const QString name = QStringLiteral("slow.avs");
+    PreviewClient client(QStringLiteral(MORVANE_PREVIEW_PROGRAM));
+    QVERIFY(client.open(m_scripts.write(name, QStringLiteral("frames=100\n"))));
+    m_scripts.write(name, QStringLiteral("frames=60\nopen_delay_ms=1500\n"));
+    // Well into that open: the file has been quiet, and the engine takes its time.
+    QTest::qWait(quietMs + 500);
+    QCOMPARE(reloads(client), 0);
+    m_scripts.write(name, QStringLiteral("frames=30\n"));
+    QTRY_COMPARE_WITH_TIMEOUT(reloads(client), 1, 10000);
+    QTRY_VERIFY(ask(client, preview::command::title).contains(QStringLiteral("/30 - ")));
 }
 
 // The user closed the picture window: typing in the pane does not make it pop up again.
