@@ -8,6 +8,8 @@ ScriptFollower::ScriptFollower()
 {
     m_quiet.setSingleShot(true);
     m_quiet.setInterval(quietMs);
+    // A coarse timer may fire 5 % early: 20 ms before the file has been quiet as long as promised.
+    m_quiet.setTimerType(Qt::PreciseTimer);
     // clang-format off
     connect(&m_watcher, &QFileSystemWatcher::fileChanged,      this, &ScriptFollower::fileTouched);
     connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &ScriptFollower::folderTouched);
