@@ -170,8 +170,6 @@ void Player::reopened(const Engine::Opened& opened, std::optional<Engine::Made> 
     m_errorLine = -1;
     m_info = opened.info;
     m_clock.setRate(m_info.fps_numerator, m_info.fps_denominator);
-    m_audio = std::make_unique<AudioPlayback>(m_engine, m_info);
-    connect(m_audio.get(), &AudioPlayback::lost, this, &Player::soundLost);
     m_window->setClip(QSize(m_info.width, m_info.height), m_info.num_frames);
     m_window->setError({});
     m_mode = Mode::Paused;
@@ -181,6 +179,9 @@ void Player::reopened(const Engine::Opened& opened, std::optional<Engine::Made> 
         present(*first, false);
     }
     showTitle();
+    // The picture first: the sound's output takes a while to set up, and is needed only to play.
+    m_audio = std::make_unique<AudioPlayback>(m_engine, m_info);
+    connect(m_audio.get(), &AudioPlayback::lost, this, &Player::soundLost);
     if (resume.playing) {
         m_audio->seekToFrame(m_frame);
         m_mode = Mode::Playing;
