@@ -60,6 +60,7 @@ const CommandServer::Word CommandServer::words[] = {
     {command::mode,      &CommandServer::mode},
     {command::seek,      &CommandServer::seek},
     {command::showError, &CommandServer::showError},
+    {command::origin,    &CommandServer::origin},
 };
 // clang-format on
 
@@ -73,6 +74,9 @@ CommandServer::CommandServer(Player& player, int answerFd)
     connect(&m_player,    &Player::frameRequestServed, this, &CommandServer::writeHeld);
     connect(&m_player,    &Player::openFinished,       this, &CommandServer::opened);
     connect(&m_holdLimit, &QTimer::timeout,            this, &CommandServer::writeHeld);
+    connect(&m_player,    &Player::reloadFinished,     this, &CommandServer::reloaded);
+    connect(&m_player,    &Player::errorLineChosen,    this, &CommandServer::tellLine);
+    connect(&m_player,    &Player::errorOriginChosen,  this, &CommandServer::tellControl);
     // clang-format on
 }
 
@@ -185,6 +189,42 @@ CommandServer::Answer CommandServer::showError(const QString& argument)
         return outcome(false, QStringLiteral("文字前没有标题"));
     m_player.showError(argument.left(separator), argument.mid(separator + 1));
     return QString(reply::ok);
+}
+
+CommandServer::Answer CommandServer::origin(const QString& argument)
+{
+    const qsizetype separator = argument.indexOf(command::showErrorSeparator);
+    bool ok = false;
+    const int line = argument.left(separator).toInt(&ok);
+    if (separator < 0 || !ok)
+        return outcome(false, QStringLiteral("不是行号：") + argument);
+    // The error may have gone, or become another's, while the main program looked the line up.
+    if (line == m_player.errorLine())
+        m_player.setErrorOrigin(argument.mid(separator + 1));
+    return QString(reply::ok);
+}
+
+void CommandServer::reloaded(bool ok, const QString&, int line)
+{
+    if (!ok && line > 0)
+        tell(notice::failed, line);
+}
+
+void CommandServer::tellLine(int line)
+{
+    tell(notice::line, line);
+}
+
+void CommandServer::tellControl(int line)
+{
+    tell(notice::control, line);
+}
+
+// Between whole answers, never inside one: the other side sets these lines apart by their start.
+void CommandServer::tell(QLatin1String what, int line)
+{
+    write((QString(notice::prefix) + what + QLatin1Char(' ') + QString::number(line)).toUtf8() +
+          '\n');
 }
 
 void CommandServer::writeHeld()

@@ -50,6 +50,11 @@ private:
     Answer mode(const QString&);
     Answer seek(const QString& argument);
     Answer showError(const QString& argument);
+    Answer origin(const QString& argument);
+    void reloaded(bool ok, const QString& error, int line);
+    void tell(QLatin1String what, int line);
+    void tellLine(int line);
+    void tellControl(int line);
     void opened(bool ok, const QString& error);
     void writeHeld();
     void write(const QByteArray& bytes);

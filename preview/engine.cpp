@@ -37,12 +37,13 @@ Engine::~Engine()
     m_thread.join();
 }
 
-void Engine::open(const QString& path)
+void Engine::open(const QString& path, int first)
 {
     {
         const std::lock_guard lock(m_lock);
         m_openAsked = true;
         m_openPath = path;
+        m_openFirst = first;
         m_opened = {};
         m_wanted = -1;
         ++m_cancels;
@@ -180,7 +181,7 @@ void Engine::run()
             lock.lock();
             m_inCall = false;
             if (openToo)
-                openScript(lock, m_openPath);
+                openScript(lock, m_openPath, m_openFirst);
             m_done.notify_all();
         } else if (soundWanted(soundLow(m_layout.format.sampleRate()))) {
             makeSound(lock);
@@ -194,7 +195,7 @@ void Engine::run()
     m_script.reset();
 }
 
-void Engine::openScript(std::unique_lock<std::mutex>& lock, const QString& path)
+void Engine::openScript(std::unique_lock<std::mutex>& lock, const QString& path, int firstFrame)
 {
     m_inCall = true;
     lock.unlock();
@@ -205,8 +206,8 @@ void Engine::openScript(std::unique_lock<std::mutex>& lock, const QString& path)
         result.ok = true;
         result.info = script->info();
         first.emplace();
-        first->number = 0;
-        first->frame = script->frame(0, &first->error);
+        first->number = std::clamp(firstFrame, 0, std::max(result.info.num_frames - 1, 0));
+        first->frame = script->frame(first->number, &first->error);
         m_script = std::move(script);
         m_soundSamples = result.info.num_audio_samples;
     }

@@ -45,9 +45,10 @@ public:
     // Waits for the call under way; a caller that must not wait asks stuckAfter() first.
     ~Engine() override;
 
-    // Lets go of what was open and opens `path`, and, when that works, makes its first frame:
-    // opened() follows, with openResult() and the frame from takeFrame().
-    void open(const QString& path);
+    // Lets go of what was open and opens `path`, and, when that works, makes frame `first` (kept
+    // within the clip): opened() follows, with openResult() and the frame from takeFrame(). A
+    // reload asks for the frame it stood on, rather than make the first one only to drop it.
+    void open(const QString& path, int first = 0);
     Opened openResult() const;
     // Lets go of the script once the call under way returns. Frames handed out go first.
     void close();
@@ -80,7 +81,7 @@ signals:
 
 private:
     void run();
-    void openScript(std::unique_lock<std::mutex>& lock, const QString& path);
+    void openScript(std::unique_lock<std::mutex>& lock, const QString& path, int firstFrame);
     void makeFrame(std::unique_lock<std::mutex>& lock);
     void makeSound(std::unique_lock<std::mutex>& lock);
     bool hasWork() const;
@@ -94,6 +95,7 @@ private:
     bool m_closeAsked = false;
     bool m_openAsked = false;
     QString m_openPath;
+    int m_openFirst = 0;
     Opened m_opened;
     int m_wanted = -1;      // the frame to make next, -1 for none
     quint64 m_requests = 0; // frames asked for so far

@@ -1,5 +1,6 @@
 #include "preview/player.h"
 
+#include "preview/errorline.h"
 #include "preview/positiontitle.h"
 
 #include <QDeadlineTimer>
@@ -34,6 +35,7 @@ Player::Player()
     connect(&m_pendingTimer, &QTimer::timeout,     this, &Player::servePendingFrame);
     connect(&m_engine,       &Engine::opened,      this, &Player::engineOpened);
     connect(&m_engine,       &Engine::frameReady,  this, &Player::frameReady);
+    connect(&m_follower,     &ScriptFollower::changed, this, &Player::followedChange);
     // clang-format on
 }
 
@@ -48,6 +50,7 @@ bool Player::open(const QString& path)
     if (m_engine.stuckAfter(openGraceMs))
         return false;
     m_opening = true;
+    m_path = path;
     m_name = QFileInfo(path).fileName();
     m_engine.open(path);
     return true;
@@ -60,6 +63,10 @@ void Player::engineOpened()
     m_opening = false;
     const Engine::Opened opened = m_engine.openResult();
     std::optional<Engine::Made> first = m_engine.takeFrame();
+    if (m_resume) {
+        reopened(opened, std::move(first));
+        return;
+    }
     if (!opened.ok) {
         emit openFinished(false, opened.error);
         return;
@@ -68,15 +75,7 @@ void Player::engineOpened()
     m_clock.setRate(m_info.fps_numerator, m_info.fps_denominator);
     m_audio = std::make_unique<AudioPlayback>(m_engine, m_info);
     connect(m_audio.get(), &AudioPlayback::lost, this, &Player::soundLost);
-    m_window = std::make_unique<PreviewWindow>(m_name, QSize(m_info.width, m_info.height),
-                                               m_info.num_frames);
-    // clang-format off
-    // The script stays open: the next play shows the window again where it stopped.
-    connect(m_window.get(), &PreviewWindow::closedByUser,     this, &Player::pause);
-    connect(m_window.get(), &PreviewWindow::playPausePressed, this, &Player::playPause);
-    connect(m_window.get(), &PreviewWindow::movePressed,      this, &Player::move);
-    connect(m_window.get(), &PreviewWindow::slid,             this, &Player::requestFrame);
-    // clang-format on
+    makeWindow();
     m_mode = Mode::Paused;
     m_frame = 0;
     if (first)
@@ -84,11 +83,163 @@ void Player::engineOpened()
     showTitle();
     m_window->show();
     m_window->raise();
+    m_follower.follow(m_path);
     emit openFinished(true, {});
+}
+
+void Player::makeWindow()
+{
+    m_window = std::make_unique<PreviewWindow>(m_name, QSize(m_info.width, m_info.height),
+                                               m_info.num_frames);
+    m_window->setFollowing(m_follower.isEnabled());
+    PreviewWindow* window = m_window.get();
+    // clang-format off
+    // The script stays open: the next play shows the window again where it stopped.
+    connect(window, &PreviewWindow::closedByUser,     this, &Player::pause);
+    connect(window, &PreviewWindow::playPausePressed, this, &Player::playPause);
+    connect(window, &PreviewWindow::movePressed,      this, &Player::move);
+    connect(window, &PreviewWindow::slid,             this, &Player::requestFrame);
+    connect(window, &PreviewWindow::reloadPressed,    this, &Player::reload);
+    connect(window, &PreviewWindow::followingChosen,  this, &Player::setFollowing);
+    connect(window, &PreviewWindow::errorChosen,      this, &Player::chooseErrorLine);
+    connect(window, &PreviewWindow::originChosen,     this, &Player::chooseErrorOrigin);
+    // clang-format on
+}
+
+bool Player::reload()
+{
+    if (!m_window)
+        return false;
+    if (m_opening) {
+        m_reloadAgain = true; // the file changed again since this open read it
+        return true;
+    }
+    if (!m_broken || !m_resume)
+        m_resume = Resume{std::max(m_frame, 0), m_mode == Mode::Playing};
+    m_follower.settle(); // F5 after typing: one reload, not this and another once quiet
+    stopForReload();
+    if (m_engine.stuckAfter(openGraceMs)) {
+        m_broken = true;
+        m_window->setError(
+            QStringLiteral("预览引擎仍卡在上一个脚本的调用中，无法重新载入。请重新挂载。"));
+        m_window->setTitle(errorTitle(m_name));
+        return false;
+    }
+    m_opening = true;
+    m_engine.open(m_path, m_resume->frame);
+    return true;
+}
+
+// Everything that holds on to the script's frames or sound lets go before the engine does; the
+// window keeps a copy of its picture, which stays up should the script now fail.
+void Player::stopForReload()
+{
+    m_timer.stop();
+    m_pendingTimer.stop();
+    m_pendingFrame = -1;
+    if (std::exchange(m_serving, false))
+        emit frameRequestServed();
+    m_resumeWhenShown = false;
+    m_asker = Asker::None;
+    m_window->setWaitingFor(-1);
+    m_window->keepPicture();
+    m_onScreen.release();
+    m_ahead.reset();
+    m_audio.reset();
+    m_mode = Mode::None;
+}
+
+void Player::reopened(const Engine::Opened& opened, std::optional<Engine::Made> first)
+{
+    if (std::exchange(m_reloadAgain, false)) {
+        m_broken = false; // the frame to go back to stays the one before this open
+        reload();
+        return;
+    }
+    ++m_reloads;
+    if (!opened.ok) {
+        m_broken = true;
+        m_errorLine = errorLineOf(opened.error, m_path);
+        m_window->setError(opened.error);
+        m_window->setTitle(errorTitle(m_name));
+        emit reloadFinished(false, opened.error, m_errorLine);
+        return;
+    }
+    const Resume resume = *std::exchange(m_resume, std::nullopt);
+    m_broken = false;
+    m_errorLine = -1;
+    m_info = opened.info;
+    m_clock.setRate(m_info.fps_numerator, m_info.fps_denominator);
+    m_window->setClip(QSize(m_info.width, m_info.height), m_info.num_frames);
+    m_window->setError({});
+    m_mode = Mode::Paused;
+    m_frame = std::clamp(resume.frame, 0, lastFrame());
+    if (first) {
+        m_frame = first->number;
+        present(*first, false);
+    }
+    showTitle();
+    // The picture first: the sound's output takes a while to set up, and is needed only to play.
+    m_audio = std::make_unique<AudioPlayback>(m_engine, m_info);
+    connect(m_audio.get(), &AudioPlayback::lost, this, &Player::soundLost);
+    if (resume.playing) {
+        m_audio->seekToFrame(m_frame);
+        m_mode = Mode::Playing;
+        runFrom(m_frame);
+    }
+    emit reloadFinished(true, {}, -1);
+}
+
+void Player::chooseErrorLine()
+{
+    if (m_errorLine > 0)
+        emit errorLineChosen(m_errorLine);
+}
+
+void Player::chooseErrorOrigin()
+{
+    if (m_errorLine > 0)
+        emit errorOriginChosen(m_errorLine);
+}
+
+void Player::followedChange()
+{
+    // A window the user closed is not brought back by a key typed in the pane.
+    if (m_window && m_window->isVisible())
+        reload();
+}
+
+void Player::setFollowing(bool on)
+{
+    m_follower.setEnabled(on);
+    if (m_window)
+        m_window->setFollowing(on);
+}
+
+void Player::setErrorOrigin(const QString& origin)
+{
+    if (m_broken && m_window)
+        m_window->setError(m_window->error(), origin);
+}
+
+Mode Player::mode() const
+{
+    // Reopening, the player is still what it was for whoever asks.
+    if (m_opening && m_resume)
+        return m_resume->playing ? Mode::Playing : Mode::Paused;
+    return m_mode;
 }
 
 bool Player::play(QString* error)
 {
+    if (m_opening && m_resume) {
+        m_resume->playing = true; // once the script is open again
+        return true;
+    }
+    if (m_broken) {
+        *error = QStringLiteral("脚本有错误，改正后才能播放");
+        return false;
+    }
     if (m_mode == Mode::None) {
         *error = QStringLiteral("没有打开的脚本");
         return false;
@@ -124,6 +275,8 @@ void Player::runFrom(int frame)
 
 void Player::pause()
 {
+    if (m_resume)
+        m_resume->playing = false;
     if (m_mode != Mode::Playing)
         return;
     m_timer.stop();
@@ -317,6 +470,12 @@ QWindow* Player::window() const
 
 void Player::close()
 {
+    m_follower.follow({});
+    m_resume.reset();
+    m_broken = false;
+    m_reloadAgain = false;
+    m_errorLine = -1;
+    m_reloads = 0;
     m_timer.stop();
     m_pendingTimer.stop();
     m_pendingFrame = -1;

@@ -6,6 +6,7 @@
 #include "preview/playbackclock.h"
 #include "preview/previewwindow.h"
 #include "preview/protocol.h"
+#include "preview/scriptfollower.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -52,7 +53,23 @@ public:
     // Closes what is open and shows `text`, why a script failed, in a window titled `title`.
     void showError(const QString& title, const QString& text);
 
-    Mode mode() const { return m_mode; }
+    // Opens the script shown in the picture window again and goes back to the frame it stood on
+    // (the last one, when the clip became shorter), playing on if it was playing; reloadFinished()
+    // follows. A script that fails leaves the last good picture on screen with the engine's
+    // message over it, until a reload opens it cleanly. False when no window shows a script, or
+    // the engine is still stuck in the last one.
+    bool reload();
+    // Whether a change of the script file, once it is quiet, reloads it. On from the start.
+    void setFollowing(bool on);
+    bool following() const { return m_follower.isEnabled(); }
+    // The line of the script that the failed reload's message names, -1 for none.
+    int errorLine() const { return m_errorLine; }
+    // Reloads finished, cleanly or not, since the script was opened.
+    int reloadsFinished() const { return m_reloads; }
+    // Says under the error where its line came from in the form; nothing while no error shows.
+    void setErrorOrigin(const QString& origin);
+
+    Mode mode() const;
     int frameShown() const { return m_shown; } // on screen; -1 when nothing is
     std::optional<QRgb> pixel(int x, int y) const;
     // Frames painted as playing reached them, against frames that came due while playing.
@@ -72,12 +89,23 @@ public:
 signals:
     void openFinished(bool ok, const QString& error);
     void frameRequestServed();
+    // `line`: the line of the script the error names, -1 for none.
+    void reloadFinished(bool ok, const QString& error, int line);
+    // The user chose the error, or the line naming where it came from.
+    void errorLineChosen(int line);
+    void errorOriginChosen(int line);
 
 private:
     // Who asked the engine for the frame under way.
     enum class Asker { None, User, Playing };
 
     void engineOpened();
+    void reopened(const Engine::Opened& opened, std::optional<Engine::Made> first);
+    void makeWindow();
+    void stopForReload();
+    void followedChange();
+    void chooseErrorLine();
+    void chooseErrorOrigin();
     void frameReady();
     void frameMade(Engine::Made made);
     void ask(int frame, Asker asker);
@@ -94,7 +122,21 @@ private:
     void soundLost();
     void showTitle();
 
+    // Where a reload goes back to; kept while the script fails to open, for the next reload.
+    struct Resume
+    {
+        int frame = 0;
+        bool playing = false;
+    };
+
     Engine m_engine;
+    ScriptFollower m_follower;
+    QString m_path;
+    std::optional<Resume> m_resume;
+    bool m_broken = false;      // the last reload failed: the window shows the picture before it
+    bool m_reloadAgain = false; // the file changed while a reload was opening it
+    int m_errorLine = -1;
+    int m_reloads = 0;
     AVS_VideoInfo m_info{};
     std::unique_ptr<AudioPlayback> m_audio;
     std::unique_ptr<PreviewWindow> m_window;

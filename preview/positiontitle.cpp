@@ -27,4 +27,9 @@ QString positionTitle(const QString& name, int frame, int frames, unsigned numer
              frameStartTime(frame, numerator, denominator));
 }
 
+QString errorTitle(const QString& name)
+{
+    return name + QStringLiteral(" - 脚本有错误");
+}
+
 } // namespace morvane::preview

@@ -14,4 +14,7 @@ QString frameStartTime(int frame, unsigned numerator, unsigned denominator);
 QString positionTitle(const QString& name, int frame, int frames, unsigned numerator,
                       unsigned denominator);
 
+// The title while the script fails to open again: its name, and that it has an error.
+QString errorTitle(const QString& name);
+
 } // namespace morvane::preview

@@ -8,6 +8,7 @@
 #include <QScreen>
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 
 namespace morvane::preview {
 
@@ -21,21 +22,31 @@ constexpr int noticeAfterMs = 500;
 
 } // namespace
 
-PreviewWindow::PreviewWindow(const QString& title, QSize pictureSize, int frames)
-    : m_backingStore(this), m_frames(std::max(frames, 1))
+namespace {
+
+// At the picture's own size, unless the screen has no room for it: then smaller, its shape kept.
+// A tenth of the screen is left for the window's frame and the desktop's panels.
+QSize fittingSize(QSize picture)
 {
-    setSurfaceType(QSurface::RasterSurface);
-    setTitle(title);
-    // At the picture's own size, unless the screen has no room for it: then smaller, its shape
-    // kept. A tenth of the screen is left for the window's frame and the desktop's panels.
-    QSize size = pictureSize;
+    QSize size = picture;
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QSize room = screen->availableGeometry().size() * 9 / 10 - QSize(0, sliderHeight);
+        const QSize room =
+            screen->availableGeometry().size() * 9 / 10 - QSize(0, PreviewWindow::sliderHeight);
         if (size.width() > room.width() || size.height() > room.height())
             size.scale(room, Qt::KeepAspectRatio);
     }
+    return size.expandedTo(QSize(16, 16)) + QSize(0, PreviewWindow::sliderHeight);
+}
+
+} // namespace
+
+PreviewWindow::PreviewWindow(const QString& title, QSize pictureSize, int frames)
+    : m_backingStore(this), m_frames(std::max(frames, 1)), m_pictureSize(pictureSize)
+{
+    setSurfaceType(QSurface::RasterSurface);
+    setTitle(title);
     setMinimumSize(QSize(2 * trackMargin + knobWidth, sliderHeight + 1));
-    resize(size.expandedTo(QSize(16, 16)) + QSize(0, sliderHeight));
+    resize(fittingSize(pictureSize));
     // A moment after a picture is handed over, not at once: a key's answer and the next
     // question about it come first.
     m_prepareTimer.setSingleShot(true);
@@ -43,9 +54,54 @@ PreviewWindow::PreviewWindow(const QString& title, QSize pictureSize, int frames
     m_noticeTimer.setSingleShot(true);
     m_noticeTimer.setInterval(noticeAfterMs);
     // clang-format off
-    connect(&m_prepareTimer, &QTimer::timeout, this, &PreviewWindow::prepareNextPicture);
-    connect(&m_noticeTimer,  &QTimer::timeout, this, &PreviewWindow::showNotice);
+    connect(&m_prepareTimer, &QTimer::timeout,      this, &PreviewWindow::prepareNextPicture);
+    connect(&m_noticeTimer,  &QTimer::timeout,      this, &PreviewWindow::showNotice);
+    connect(&m_menu,         &ContextMenu::chosen,  this, &PreviewWindow::menuChosen);
     // clang-format on
+}
+
+void PreviewWindow::keepPicture()
+{
+    if (!m_frame.isValid() || m_frame.data == reinterpret_cast<const uchar*>(m_kept.constData()))
+        return;
+    const int rowBytes = m_frame.width * 4;
+    QByteArray copy(static_cast<qsizetype>(rowBytes) * m_frame.height, Qt::Uninitialized);
+    for (int y = 0; y < m_frame.height; ++y)
+        std::memcpy(copy.data() + static_cast<qsizetype>(m_frame.height - 1 - y) * rowBytes,
+                    m_frame.row(y), rowBytes);
+    m_kept = std::move(copy);
+    m_frame = {reinterpret_cast<const uchar*>(m_kept.constData()), m_frame.width, m_frame.height,
+               rowBytes};
+}
+
+void PreviewWindow::setClip(QSize pictureSize, int frames)
+{
+    m_frames = std::max(frames, 1);
+    m_knobPainted = -1;
+    if (pictureSize != m_pictureSize) {
+        m_pictureSize = pictureSize;
+        resize(fittingSize(pictureSize));
+    }
+}
+
+void PreviewWindow::setError(const QString& message, const QString& origin)
+{
+    m_error = message;
+    m_origin = message.isEmpty() ? QString() : origin;
+    if (m_error.isEmpty()) {
+        m_errorBox = {};
+        m_originBox = {};
+    }
+    m_knobPainted = -1;
+    render();
+}
+
+void PreviewWindow::menuChosen(int index)
+{
+    if (index == 0)
+        emit followingChosen(!m_following);
+    else
+        emit reloadPressed();
 }
 
 void PreviewWindow::setWaitingFor(int frame)
@@ -78,6 +134,8 @@ void PreviewWindow::showNotice()
 void PreviewWindow::setFrame(const BottomUpFrame& frame, int number, bool due)
 {
     m_frame = frame;
+    if (frame.data != reinterpret_cast<const uchar*>(m_kept.constData()))
+        m_kept.clear();
     m_number = number;
     m_scaledSourceStale = true;
     m_waitingFor = -1;
@@ -147,6 +205,15 @@ void PreviewWindow::keyPressEvent(QKeyEvent* event)
     const bool shift = event->modifiers().testFlag(Qt::ShiftModifier);
     const bool repeated = event->isAutoRepeat();
     switch (event->key()) {
+    case Qt::Key_F5:
+        if (!repeated)
+            emit reloadPressed();
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (!m_error.isEmpty() && !repeated)
+            emit errorChosen();
+        return;
     case Qt::Key_Space:
         // Held down, it plays or pauses once, not on and off with every repeat.
         if (!repeated)
@@ -171,7 +238,24 @@ void PreviewWindow::keyPressEvent(QKeyEvent* event)
 
 void PreviewWindow::mousePressEvent(QMouseEvent* event)
 {
-    if (event->button() != Qt::LeftButton || !sliderArea().contains(event->position().toPoint()))
+    const QPoint at = event->position().toPoint();
+    if (event->button() == Qt::RightButton) {
+        m_menu.popUp({{QStringLiteral("脚本改变后自动重新载入"), true, m_following},
+                      {QStringLiteral("重新载入 (F5)")}},
+                     mapToGlobal(at));
+        return;
+    }
+    if (event->button() != Qt::LeftButton)
+        return;
+    if (m_originBox.contains(at)) {
+        emit originChosen();
+        return;
+    }
+    if (m_errorBox.contains(at)) {
+        emit errorChosen();
+        return;
+    }
+    if (!sliderArea().contains(at))
         return;
     m_dragging = true;
     slideTo(frameAt(event->position().toPoint().x()));
@@ -222,7 +306,7 @@ int PreviewWindow::frameAt(int x) const
 
 void PreviewWindow::render()
 {
-    if (!isExposed() || !m_frame.isValid())
+    if (!isExposed() || (!m_frame.isValid() && m_error.isEmpty()))
         return;
     const QRect picture = pictureArea();
     const int knob = knobX(m_number);
@@ -238,10 +322,14 @@ void PreviewWindow::render()
     if (!picture.isEmpty()) {
         m_backingStore.beginPaint(picture);
         QPaintDevice* device = m_backingStore.paintDevice();
-        if (!paintDirectly(device))
+        if (!m_frame.isValid())
+            QPainter(device).fillRect(picture, Qt::black);
+        else if (!paintDirectly(device))
             paintScaled(device);
         if (!m_notice.isEmpty())
             paintNotice(device);
+        if (!m_error.isEmpty())
+            paintError(device);
         m_backingStore.endPaint();
         m_backingStore.flush(picture);
     }
@@ -322,6 +410,40 @@ void PreviewWindow::paintNotice(QPaintDevice* device)
     painter.fillRect(box, QColor(0, 0, 0, 0xb0));
     painter.setPen(Qt::white);
     painter.drawText(box, Qt::AlignCenter, m_notice);
+}
+
+// Below the picture's middle, over it, so that the picture it replaced stays in sight above: the
+// user compares the two. Said in full, wrapped to the window's width.
+void PreviewWindow::paintError(QPaintDevice* device)
+{
+    QPainter painter(device);
+    const QRect area = pictureArea().adjusted(8, 8, -8, -8);
+    QFont font = painter.font();
+    font.setPixelSize(std::clamp(area.height() / 22, 12, 20));
+    painter.setFont(font);
+    const int flags = Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop;
+    const QRect text = area.adjusted(10, 0, -10, 0);
+    // The engine's lines come joined for the protocol's sake: each goes on a line of its own.
+    const QString error = QString(m_error).replace(QLatin1String(" / "), QLatin1String("\n"));
+    const QRect message = painter.boundingRect(text, flags, error);
+    const QRect origin = m_origin.isEmpty() ? QRect() : painter.boundingRect(text, flags, m_origin);
+    const int height = message.height() + (origin.isEmpty() ? 0 : origin.height() + 6) + 12;
+    QRect box(area.left(), std::max(area.top(), area.bottom() - height), area.width(), height);
+    painter.setClipRect(pictureArea());
+    painter.fillRect(box, QColor(0x80, 0x10, 0x10, 0xd8));
+    painter.setPen(Qt::white);
+    const QRect messageBox(text.left(), box.top() + 6, text.width(), message.height());
+    painter.drawText(messageBox, flags, error);
+    m_errorBox = box;
+    m_originBox = {};
+    if (!origin.isEmpty()) {
+        m_originBox = QRect(text.left(), messageBox.bottom() + 6, text.width(), origin.height());
+        painter.setPen(QColor(0xff, 0xe0, 0x80));
+        QFont underlined = font;
+        underlined.setUnderline(true);
+        painter.setFont(underlined);
+        painter.drawText(m_originBox, flags, m_origin);
+    }
 }
 
 void PreviewWindow::paintSlider(QPaintDevice* device, int knob)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "preview/contextmenu.h"
 #include "preview/frameimage.h"
 
 #include <QBackingStore>
@@ -43,6 +44,23 @@ public:
     void setWaitingFor(int frame);
     // What the window says over the picture, empty when nothing.
     QString notice() const { return m_notice; }
+    // Keeps a copy of the picture on screen and shows that, so that the frame's memory can go
+    // with the script that made it while the window goes on showing it.
+    void keepPicture();
+    // The clip shown from now on: its frame count for the slider; a new picture size makes the
+    // window the size a new window would have.
+    void setClip(QSize pictureSize, int frames);
+    // Why the script could not be reloaded, shown over the picture; `origin`, when not empty, on
+    // a line of its own below, says where in the form that line came from. Empty takes it away.
+    void setError(const QString& message, const QString& origin = {});
+    QString error() const { return m_error; }
+    QString errorOrigin() const { return m_origin; }
+    // Where the error and its origin are painted, empty when they are not.
+    QRect errorArea() const { return m_errorBox; }
+    QRect originArea() const { return m_originBox; }
+    // The menu's check mark for following the script.
+    void setFollowing(bool on) { m_following = on; }
+    ContextMenu& contextMenu() { return m_menu; }
     // That point of the window as last painted, the slider's strip included; none outside it or
     // before the first paint.
     std::optional<QRgb> shownPixel(QPoint at);
@@ -57,6 +75,14 @@ signals:
     void movePressed(Move move, bool repeated);
     // The slider was clicked or dragged to `frame`; a drag says so at every frame it passes.
     void slid(int frame);
+    // F5, or the menu's reload.
+    void reloadPressed();
+    // The menu's following item: `on` is what the user switched it to.
+    void followingChosen(bool on);
+    // A click on the error, or Enter while it shows.
+    void errorChosen();
+    // A click on the line saying where the error came from.
+    void originChosen();
 
 protected:
     bool event(QEvent* event) override;
@@ -75,6 +101,8 @@ private:
     void paintScaled(QPaintDevice* device);
     void paintSlider(QPaintDevice* device, int knob);
     void paintNotice(QPaintDevice* device);
+    void paintError(QPaintDevice* device);
+    void menuChosen(int index);
     void showNotice();
     QRect pictureArea() const;
     QRect sliderArea() const;
@@ -98,6 +126,14 @@ private:
     int m_knobPainted = -1; // where the slider's knob is on screen; -1: the slider needs painting
     bool m_dragging = false;
     int m_slidTo = -1; // the frame the last slider move asked for
+    QSize m_pictureSize;
+    QByteArray m_kept; // keepPicture()'s copy, bottom-up as AviSynth's frames are
+    QString m_error;
+    QString m_origin;
+    QRect m_errorBox;
+    QRect m_originBox;
+    bool m_following = true;
+    ContextMenu m_menu;
 };
 
 } // namespace morvane::preview

@@ -18,6 +18,13 @@
 //                 is paused there
 //   showerror NAME<TAB>TEXT -> ok: closes what is open and shows TEXT, why a script could not
 //                 be opened, in a window titled NAME
+//   origin N<TAB>TEXT -> ok: under the reload error naming line N, while it shows, TEXT says
+//                 where in the form that line came from (see `failed` below)
+// Besides the answers, the preview tells of its own accord, on lines of their own that may come
+// between answers, what the user chose in the picture window and what a reload met:
+//   notice line N    -> the user chose the error naming line N of the script (click, Enter)
+//   notice control N -> the user chose the text saying where line N came from
+//   notice failed N  -> the script, reloaded as it changed or at F5, fails at line N
 // `abandoned`: the engine is stuck in a call for the script that was open, and this process
 // can open nothing more; the main program ends it and opens the script in a fresh one.
 // As aids for tests and benchmarks (TestAids):
@@ -47,6 +54,9 @@
 //                 microseconds of the system's monotonic clock (std::chrono::steady_clock, which
 //                 every process reads alike); -1 0 for none yet
 //   text       -> the text the window shows in place of a picture or over it | none
+//   reloads    -> the number of reloads finished, cleanly or not, since the script was opened
+//   follow on|off -> ok | error MESSAGE: following the script's changes switched as the picture
+//                 window's menu switches it
 // Both sides spell the words from here, so they cannot drift apart.
 namespace morvane::preview {
 
@@ -79,11 +89,25 @@ inline constexpr QLatin1String title{"title"};
 inline constexpr QLatin1String painted{"painted"};
 inline constexpr QLatin1String paintedAt{"paintedat"};
 inline constexpr QLatin1String text{"text"};
+inline constexpr QLatin1String reloads{"reloads"};
+inline constexpr QLatin1String follow{"follow"};
 
-// Between the window's title and the text in `showerror`.
+inline constexpr QLatin1String origin{"origin"};
+
+// Between the window's title and the text in `showerror`, the line and the text in `origin`.
 inline constexpr QLatin1Char showErrorSeparator{'\t'};
 
 } // namespace command
+
+namespace notice {
+
+// Starts every line the preview writes of its own accord.
+inline constexpr QLatin1String prefix{"notice "};
+inline constexpr QLatin1String line{"line"};
+inline constexpr QLatin1String control{"control"};
+inline constexpr QLatin1String failed{"failed"};
+
+} // namespace notice
 
 namespace reply {
 

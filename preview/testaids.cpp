@@ -59,6 +59,8 @@ const TestAids::Word TestAids::words[] = {
     {command::painted,     &TestAids::painted},
     {command::paintedAt,   &TestAids::paintedAt},
     {command::text,        &TestAids::text},
+    {command::reloads,     &TestAids::reloads},
+    {command::follow,      &TestAids::follow},
 };
 // clang-format on
 
@@ -242,8 +244,28 @@ QString TestAids::text(const QString&)
     if (!shown.isEmpty())
         return shown;
     const PreviewWindow* window = m_player.pictureWindow();
+    if (window && !window->error().isEmpty()) {
+        // On one line, as every answer is.
+        QStringList parts = window->error().split(QLatin1Char('\n'));
+        if (!window->errorOrigin().isEmpty())
+            parts += window->errorOrigin();
+        return parts.join(QLatin1String(" / "));
+    }
     const QString notice = window ? window->notice() : QString();
     return notice.isEmpty() ? QString(reply::none) : notice;
+}
+
+QString TestAids::follow(const QString& argument)
+{
+    if (argument != QLatin1String("on") && argument != QLatin1String("off"))
+        return failure(QStringLiteral("on or off"));
+    m_player.setFollowing(argument == QLatin1String("on"));
+    return reply::ok;
+}
+
+QString TestAids::reloads(const QString&)
+{
+    return QString::number(m_player.reloadsFinished());
 }
 
 } // namespace morvane::preview

@@ -45,6 +45,8 @@ private:
     QString painted(const QString&);
     QString paintedAt(const QString&);
     QString text(const QString&);
+    QString reloads(const QString&);
+    QString follow(const QString& argument);
     QString press(const QString& keys, int presses);
 
     static const Word words[];

@@ -20,6 +20,26 @@ BuiltInPreview::BuiltInPreview(const Services& services, QPushButton* mount, QPu
     // clang-format on
     // The picture window went with the process: say why where it was.
     m_client.setEndedWhileOpen([this] { m_client.showFailure(); });
+    m_client.setNoticeHandler([this](const QString& notice) { heard(notice); });
+}
+
+void BuiltInPreview::heard(const QString& notice)
+{
+    const QString word = notice.section(QLatin1Char(' '), 0, 0);
+    bool ok = false;
+    const int line = notice.section(QLatin1Char(' '), 1).toInt(&ok);
+    if (!ok || line < 1)
+        return;
+    if (word == preview::notice::line) {
+        emit errorLineChosen(line);
+    } else if (word == preview::notice::control) {
+        emit errorControlChosen(line);
+    } else if (word == preview::notice::failed && m_lineOrigin) {
+        const QString origin = m_lineOrigin(line);
+        if (!origin.isEmpty())
+            m_client.request(preview::command::origin + QLatin1Char(' ') + QString::number(line) +
+                             preview::command::showErrorSeparator + origin);
+    }
 }
 
 void BuiltInPreview::mount()

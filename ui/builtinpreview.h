@@ -3,6 +3,7 @@
 #include "ui/previewclient.h"
 
 #include <QObject>
+#include <functional>
 
 class QPushButton;
 
@@ -22,8 +23,21 @@ public:
                    QPushButton* pause, QObject* parent);
 
     PreviewClient& client() { return m_client; }
+    // Where line `line` of the preview script came from in the form, said for the picture
+    // window; empty when it is not known. Asked when a reload fails at that line.
+    void setLineOrigin(std::function<QString(int line)> origin)
+    {
+        m_lineOrigin = std::move(origin);
+    }
+
+signals:
+    // The user chose, in the picture window, the reload error naming that line of the script,
+    // or the text saying where the line came from.
+    void errorLineChosen(int line);
+    void errorControlChosen(int line);
 
 private:
+    void heard(const QString& notice);
     void mount();
     bool openPreviewScript();
     void play();
@@ -33,6 +47,7 @@ private:
     QPushButton* m_play;
     QPushButton* m_pause;
     PreviewClient m_client;
+    std::function<QString(int)> m_lineOrigin;
 };
 
 } // namespace morvane

@@ -13,6 +13,7 @@
 #include "ui/pageswitch.h"
 #include "ui/previewfile.h"
 #include "ui/programicon.h"
+#include "ui/scriptlinelinks.h"
 #include "ui/widgets/droptarget.h"
 #include "ui/widgets/frameratebox.h"
 #include "ui/widgets/scriptpane.h"
@@ -63,6 +64,7 @@ MainWindow::MainWindow(Services services, QWidget* parent)
     wireFilterPage();
     wireOtherPage();
     wireSidePanel();
+    wireScriptLineLinks();
     makeFreeSpotsDrag();
     attachDropTargets();
     restoreStartState();
@@ -160,11 +162,41 @@ void MainWindow::wireSidePanel()
     connect(p.scriptPane, &ScriptPane::doubleClicked,  this, &MainWindow::openEditor);
     connect(p.saveAs,     &QPushButton::clicked,       this, &MainWindow::saveAs);
     // clang-format on
-    new BuiltInPreview(m_services, p.mount, p.play, p.pause, this);
+    m_preview = new BuiltInPreview(m_services, p.mount, p.play, p.pause, this);
     m_outsidePrograms = new OutsidePrograms(m_services,
                                             {m_main.videoPath, m_main.videoInfo, p.choosePlayer,
                                              p.playerDrop, p.playerIcon, p.playExternally},
                                             this);
+}
+
+// The controls each generated line comes from, as the picture window's errors lead to them: the
+// first box the user would change, or the switch where the group has no box of its own.
+void MainWindow::wireScriptLineLinks()
+{
+    using S = ScriptLineSource;
+    m_lineLinks = new ScriptLineLinks(m_tabs, m_side.scriptPane,
+                                      {{S::Source, m_main.videoPath},
+                                       {S::ColourSpace, m_main.colourSpace},
+                                       {S::Crop, m_main.cropInputs.value(0)},
+                                       {S::Resize, m_main.resizeInputs.value(0)},
+                                       {S::TextSubtitle1, m_main.textSubPaths.value(0)},
+                                       {S::TextSubtitle2, m_main.textSubPaths.value(1)},
+                                       {S::TextSubtitle3, m_main.textSubPaths.value(2)},
+                                       {S::ImageSubtitle, m_main.vobSubPath},
+                                       {S::Borders, m_filter.bordersInputs.value(0)},
+                                       {S::Sharpen, m_filter.sharpenAmount},
+                                       {S::Denoise, m_filter.denoiseSwitch},
+                                       {S::Tweak, m_filter.tweakInputs.value(0)},
+                                       {S::Trim, m_other.trimFragment},
+                                       {S::Levels, m_other.levelsInputs.value(0)},
+                                       {S::Flip, m_other.flipSwitch}},
+                                      this);
+    ScriptLineLinks* links = m_lineLinks;
+    m_preview->setLineOrigin([links](int line) { return links->originText(line); });
+    // clang-format off
+    connect(m_preview, &BuiltInPreview::errorLineChosen,    links, &ScriptLineLinks::showLine);
+    connect(m_preview, &BuiltInPreview::errorControlChosen, links, &ScriptLineLinks::showControl);
+    // clang-format on
 }
 
 void MainWindow::attachDropTargets()
@@ -218,6 +250,7 @@ ScriptSettings MainWindow::readForm() const
 
 void MainWindow::showGenerated(const GeneratedScript& script)
 {
+    m_lineLinks->setGenerated(script.text);
     m_side.scriptPane->writeText(script.text); // runs the pane's own handling first
     writePreviewOrTell(m_services, m_side.scriptPane->bytes(), MessageIcon::Error);
     m_side.mount->setEnabled(true);

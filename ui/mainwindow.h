@@ -17,7 +17,9 @@ class QTabWidget;
 
 namespace morvane {
 
+class BuiltInPreview;
 class OutsidePrograms;
+class ScriptLineLinks;
 class SubtitleGroup;
 
 class MainWindow : public QWidget
@@ -36,6 +38,7 @@ public:
     const SubtitleGroup& textSubtitles() const { return *m_textSubtitles; }
     const SubtitleGroup& vobSubtitle() const { return *m_vobSubtitle; }
     const OutsidePrograms& outsidePrograms() const { return *m_outsidePrograms; }
+    ScriptLineLinks& scriptLineLinks() { return *m_lineLinks; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -48,6 +51,7 @@ private:
     void wireFilterPage();
     void wireOtherPage();
     void wireSidePanel();
+    void wireScriptLineLinks();
     void makeFreeSpotsDrag();
     void attachDropTargets();
     void restoreStartState();
@@ -76,6 +80,8 @@ private:
     SubtitleGroup* m_textSubtitles = nullptr;
     SubtitleGroup* m_vobSubtitle = nullptr;
     OutsidePrograms* m_outsidePrograms = nullptr;
+    BuiltInPreview* m_preview = nullptr;
+    ScriptLineLinks* m_lineLinks = nullptr;
     QPoint m_pressedAt;
     QPoint m_dragOffset;
     bool m_pressed = false;

@@ -189,9 +189,8 @@ QString PreviewClient::request(const QString& command, int timeoutMs)
         return answer;
     // Dead, or silent past the limit: an answer arriving later would be taken for the next
     // command's, so a silent process is ended too and the next open starts a fresh one.
-    m_lastError = m_process->state() == QProcess::Running
-                      ? QStringLiteral("预览没有及时回应")
-                      : QStringLiteral("预览意外结束");
+    m_lastError = m_process->state() == QProcess::Running ? QStringLiteral("预览没有及时回应")
+                                                          : QStringLiteral("预览意外结束");
     stopProcess();
     return {};
 }
@@ -205,7 +204,11 @@ bool PreviewClient::send(const QString& command)
     }
     if (!ensureProcess())
         return false;
-    m_process->readAllStandardOutput(); // nothing is owed; drop anything stray
+    // Nothing is owed: what is there is either told of the preview's own accord or stray.
+    QString stray;
+    while (takeAnswer(&stray)) {
+    }
+    m_process->readAllStandardOutput();
     m_process->write(command.toUtf8() + '\n');
     return true;
 }
@@ -220,6 +223,8 @@ bool PreviewClient::ensureProcess()
     m_process = std::make_unique<QProcess>();
     m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     QObject::connect(m_process.get(), &QProcess::finished, &m_context, [this] { processEnded(); });
+    QObject::connect(m_process.get(), &QProcess::readyReadStandardOutput, &m_context,
+                     [this] { readIdle(); });
     m_process->start(m_program, QStringList());
     if (m_process->waitForStarted(startTimeoutMs))
         return true;
@@ -234,7 +239,9 @@ bool PreviewClient::waitForLine(int timeoutMs, QString* line)
     const QDeadlineTimer deadline(timeoutMs);
     const QDeadlineTimer quiet(busyCursorAfterMs);
     BusyCursor cursor;
-    while (!m_process->canReadLine()) {
+    m_awaiting = true;
+    const auto awaited = qScopeGuard([this] { m_awaiting = false; });
+    while (!takeAnswer(line)) {
         if (deadline.hasExpired() || m_process->state() != QProcess::Running)
             return false;
         if (quiet.hasExpired())
@@ -242,17 +249,58 @@ bool PreviewClient::waitForLine(int timeoutMs, QString* line)
         const qint64 slice = std::min<qint64>(deadline.remainingTime(), busyCursorAfterMs);
         m_process->waitForReadyRead(static_cast<int>(std::max<qint64>(slice, 1)));
     }
-    *line = QString::fromUtf8(m_process->readLine()).trimmed();
     return true;
+}
+
+// The next answer line, setting aside the notices before it; false when no whole one is there.
+bool PreviewClient::takeAnswer(QString* line)
+{
+    while (m_process->canReadLine()) {
+        const QString text = QString::fromUtf8(m_process->readLine()).trimmed();
+        if (!text.startsWith(preview::notice::prefix)) {
+            *line = text;
+            return true;
+        }
+        m_notices += text.mid(preview::notice::prefix.size());
+        if (m_notices.size() == 1)
+            QTimer::singleShot(0, &m_context, [this] { deliverNotices(); });
+    }
+    return false;
+}
+
+// Output while no answer is owed: the preview telling something. Anything else is stray and goes.
+void PreviewClient::readIdle()
+{
+    if (m_awaiting || !m_process)
+        return;
+    QString stray;
+    while (takeAnswer(&stray)) {
+    }
+}
+
+void PreviewClient::deliverNotices()
+{
+    // A mount's wait is the user's to end: what was told meanwhile follows once it has.
+    if (m_openWait)
+        return;
+    const QStringList notices = std::exchange(m_notices, {});
+    for (const QString& notice : notices) {
+        if (m_noticeHandler)
+            m_noticeHandler(notice);
+    }
 }
 
 PreviewClient::WaitEnd PreviewClient::waitForLineInLoop(int timeoutMs, QString* line)
 {
     QEventLoop loop;
     QProcess* process = m_process.get();
-    QObject::connect(process, &QProcess::readyReadStandardOutput, &loop, [&loop, process] {
-        if (process->canReadLine())
+    QString answer;
+    bool answered = false;
+    QObject::connect(process, &QProcess::readyReadStandardOutput, &loop, [&] {
+        if (!answered && takeAnswer(&answer)) {
+            answered = true;
             loop.quit();
+        }
     });
     QObject::connect(process, &QProcess::finished, &loop, &QEventLoop::quit);
     QTimer limit;
@@ -265,14 +313,19 @@ PreviewClient::WaitEnd PreviewClient::waitForLineInLoop(int timeoutMs, QString* 
 
     m_cancelled = false;
     m_openWait = &loop;
-    if (!process->canReadLine() && process->state() == QProcess::Running)
+    m_awaiting = true;
+    answered = takeAnswer(&answer);
+    if (!answered && process->state() == QProcess::Running)
         loop.exec();
     m_openWait = nullptr;
+    m_awaiting = false;
+    if (!m_notices.isEmpty())
+        QTimer::singleShot(0, &m_context, [this] { deliverNotices(); });
 
     if (m_cancelled) // even when the answer came in the same breath: the user said no
         return WaitEnd::Cancelled;
-    if (process->canReadLine()) {
-        *line = QString::fromUtf8(process->readLine()).trimmed();
+    if (answered || takeAnswer(&answer)) {
+        *line = answer;
         return WaitEnd::Answered;
     }
     return process->state() == QProcess::Running ? WaitEnd::TimedOut : WaitEnd::Ended;

@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 
@@ -63,6 +64,13 @@ public:
     // in it (a plug-in crashing while the clip plays, the process killed), unless an open has
     // begun since. A death during open() is not one: open() returns false for it.
     void setEndedWhileOpen(std::function<void()> handler) { m_endedWhileOpen = std::move(handler); }
+    // `handler` gets what the preview tells of its own accord (preview/protocol.h, `notice`),
+    // without the notice's prefix: from the event loop, never inside a wait for an answer, nor
+    // while an open waits.
+    void setNoticeHandler(std::function<void(const QString&)> handler)
+    {
+        m_noticeHandler = std::move(handler);
+    }
 
     QString lastError() const { return m_lastError; }
     // The running preview process's id, 0 when there is none.
@@ -90,6 +98,9 @@ private:
     bool send(const QString& command);
     bool ensureProcess();
     bool waitForLine(int timeoutMs, QString* line);
+    bool takeAnswer(QString* line);
+    void readIdle();
+    void deliverNotices();
     WaitEnd waitForLineInLoop(int timeoutMs, QString* line);
     void stopProcess();
     void killProcess();
@@ -107,6 +118,9 @@ private:
     bool m_stopping = false;   // the process ends because we end it
     quint64 m_opens = 0;       // open() calls so far
     std::function<void()> m_endedWhileOpen;
+    std::function<void(const QString&)> m_noticeHandler;
+    QStringList m_notices;   // told, not yet handed to the handler
+    bool m_awaiting = false; // a wait for an answer reads the output itself
     QObject m_context; // the process's and the deferred calls' receiver, gone with this object
 };
 

@@ -17,6 +17,8 @@ class TestPlayer : public QObject
 private slots:
     void initTestCase();
     void seekWhilePlayingIsNotAnsweredByTheFramePlayingAskedFor();
+    void followingSwitchesInTheContextMenu();
+    void clickOnTheErrorAndItsOrigin();
 
 private:
     test::ScriptFolder m_scripts;
@@ -48,6 +50,94 @@ void TestPlayer::seekWhilePlayingIsNotAnsweredByTheFramePlayingAskedFor()
     // At one frame a second, nothing else is due for a while.
     QTest::qWait(300);
     QCOMPARE(player.frameShown(), 40);
+}
+
+namespace {
+
+// The window's right-click menu, item `index` chosen with the mouse as the user would.
+void chooseFromMenu(PreviewWindow* window, int index)
+{
+    QTest::mouseClick(window, Qt::RightButton, {}, QPoint(10, 10));
+    ContextMenu& menu = window->contextMenu();
+    QTRY_VERIFY(menu.isVisible());
+    QTest::mouseMove(&menu, menu.itemRect(index).center());
+    QTest::mouseRelease(&menu, Qt::LeftButton, {}, menu.itemRect(index).center());
+    QVERIFY(!menu.isVisible());
+}
+
+bool opened(Player& player, const QString& path)
+{
+    QSignalSpy finished(&player, &Player::openFinished);
+    return player.open(path) && finished.wait(5000) && finished.first().first().toBool();
+}
+
+} // namespace
+
+// Off, a change of the script is let by; on again, the picture catches up with the script.
+void TestPlayer::followingSwitchesInTheContextMenu()
+{
+    const QString path =
+        m_scripts.write(QStringLiteral("follow.avs"), QStringLiteral("frames=100\n"));
+    Player player;
+    QVERIFY(opened(player, path));
+    PreviewWindow* window = player.pictureWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QVERIFY(player.following());
+    QTest::mouseClick(window, Qt::RightButton, {}, QPoint(10, 10));
+    QCOMPARE(window->contextMenu().items().value(0).checked, true);
+    QTest::keyClick(&window->contextMenu(), Qt::Key_Escape);
+    QVERIFY(!window->contextMenu().isVisible());
+
+    chooseFromMenu(window, 0);
+    QVERIFY(!player.following());
+    m_scripts.write(QStringLiteral("follow.avs"), QStringLiteral("frames=50\n"));
+    QTest::qWait(ScriptFollower::quietMs * 3);
+    QCOMPARE(player.reloadsFinished(), 0);
+    QVERIFY(window->title().endsWith(QStringLiteral("0/100 - 0:00:00.000")));
+
+    QTest::mouseClick(window, Qt::RightButton, {}, QPoint(10, 10));
+    QCOMPARE(window->contextMenu().items().value(0).checked, false);
+    QTest::keyClick(&window->contextMenu(), Qt::Key_Escape);
+    chooseFromMenu(window, 0);
+    QVERIFY(player.following());
+    QTRY_COMPARE(player.reloadsFinished(), 1);
+    QVERIFY(window->title().contains(QStringLiteral("/50 - ")));
+
+    // The menu's other item reloads at once, as F5 does.
+    chooseFromMenu(window, 1);
+    QTRY_COMPARE(player.reloadsFinished(), 2);
+}
+
+// A click on the message asks for its line; a click on the text under it, for the control.
+void TestPlayer::clickOnTheErrorAndItsOrigin()
+{
+    const QString path = m_scripts.write(QStringLiteral("click.avs"),
+                                         QStringLiteral("frames=10\nwidth=320\nheight=240\n"));
+    Player player;
+    QVERIFY(opened(player, path));
+    PreviewWindow* window = player.pictureWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    player.setFollowing(false);
+    m_scripts.write(QStringLiteral("click.avs"), QStringLiteral("frames=10\n\nSTANDIN_FAIL\n"));
+    QSignalSpy reloaded(&player, &Player::reloadFinished);
+    QVERIFY(player.reload());
+    QVERIFY(reloaded.wait(5000));
+    QCOMPARE(reloaded.first().value(2).toInt(), 3);
+    player.setErrorOrigin(QStringLiteral("第 3 行来自「裁剪(数字必须为偶数)」"));
+    QVERIFY(!window->originArea().isEmpty());
+
+    QSignalSpy line(&player, &Player::errorLineChosen);
+    QSignalSpy origin(&player, &Player::errorOriginChosen);
+    QTest::mouseClick(window, Qt::LeftButton, {}, window->errorArea().topLeft() + QPoint(4, 4));
+    QTest::mouseClick(window, Qt::LeftButton, {}, window->originArea().center());
+    QTest::keyClick(window, Qt::Key_Return);
+    QCOMPARE(line.size(), 2);
+    QCOMPARE(line.first().first().toInt(), 3);
+    QCOMPARE(origin.size(), 1);
+    QCOMPARE(origin.first().first().toInt(), 3);
+    // Away from the message, a click is the picture's and the slider's as ever.
+    QTest::mouseClick(window, Qt::LeftButton, {}, QPoint(4, 4));
+    QCOMPARE(line.size(), 2);
 }
 
 QTEST_MAIN(TestPlayer)

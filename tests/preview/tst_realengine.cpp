@@ -45,6 +45,7 @@ private slots:
     void keysStepThroughTheEnginesFrames();
     void oddFilesMountOrFail_data();
     void oddFilesMountOrFail();
+    void failedReloadKeepsThePictureUntilAGoodOne();
 
 private:
     // ColorBars at our odd width, with `extra` lines after it.
@@ -524,6 +525,45 @@ void TestRealEngine::keysStepThroughTheEnginesFrames()
     // And not frame 31's, so that the comparison can tell frames apart.
     QVERIFY(client.request(QStringLiteral("key Right")) == QStringLiteral("ok"));
     QVERIFY(colours(client, digits) != onScreen);
+}
+
+// F5 on a script that now fails: the engine's message, naming the line, over the picture shown
+// before; the next good script replaces both, at the same frame.
+void TestRealEngine::failedReloadKeepsThePictureUntilAGoodOne()
+{
+    const QString name = QStringLiteral("reload.avs");
+    const QString path =
+        m_scripts.writeBytes(name, "BlankClip(length=100, width=320, height=240, color=$0000FF)\n");
+    PreviewClient client(QStringLiteral(MORVANE_PREVIEW_PROGRAM));
+    QVERIFY2(client.open(path), qPrintable(client.lastError()));
+    QCOMPARE(ask(client, preview::command::seek, QStringLiteral("5")), QStringLiteral("ok"));
+    QTRY_COMPARE(ask(client, preview::command::windowPixel, QStringLiteral("5 5")),
+                 QStringLiteral("#0000ff"));
+    // Only F5 reloads here, each write once.
+    QCOMPARE(ask(client, preview::command::follow, QStringLiteral("off")), QStringLiteral("ok"));
+    const auto reloaded = [&client](int count) {
+        QCOMPARE(ask(client, preview::command::key, QStringLiteral("F5")), QStringLiteral("ok"));
+        QTRY_COMPARE(ask(client, preview::command::reloads), QString::number(count));
+    };
+
+    m_scripts.writeBytes(name, "BlankClip(length=100, width=320, height=240)\nx = 1\n"
+                               "UndefinedFilter()\n");
+    reloaded(1);
+    const QString text = ask(client, preview::command::text);
+    QVERIFY2(text.startsWith(
+                 QStringLiteral("Script error: There is no function named 'UndefinedFilter'.")) &&
+                 text.endsWith(QStringLiteral(" / (%1, line 3)").arg(path)),
+             qPrintable(text));
+    QCOMPARE(ask(client, preview::command::title), QStringLiteral("reload.avs - 脚本有错误"));
+    QCOMPARE(ask(client, preview::command::windowPixel, QStringLiteral("5 5")),
+             QStringLiteral("#0000ff"));
+
+    m_scripts.writeBytes(name, "BlankClip(length=100, width=320, height=240, color=$FF0000)\n");
+    reloaded(2);
+    QCOMPARE(ask(client, preview::command::text), QStringLiteral("none"));
+    QCOMPARE(frameOnScreen(client), 5);
+    QTRY_COMPARE(ask(client, preview::command::windowPixel, QStringLiteral("5 5")),
+                 QStringLiteral("#ff0000"));
 }
 
 QTEST_MAIN(TestRealEngine)

@@ -7,7 +7,9 @@
 #include "tests/ui/controls.h"
 #include "tests/ui/windowfixture.h"
 #include "ui/builtinpreview.h"
+#include "ui/scriptlinelinks.h"
 #include "ui/widgets/scriptpane.h"
+#include "ui/widgets/textbox.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -16,6 +18,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -166,6 +169,9 @@ private slots:
     void slowMountShowsItsWindowThenCloses();
     void cancelledMountEndsThePreview_data();
     void cancelledMountEndsThePreview();
+    void reloadErrorLeadsToTheLineAndTheControl();
+    void errorLineLeadsToItsControl_data();
+    void errorLineLeadsToItsControl();
 
 private:
     QPushButton* button(const QString& name) { return f->find<QPushButton>(name); }
@@ -539,6 +545,83 @@ void TestBuiltInPreview::cancelledMountEndsThePreview()
     QCOMPARE(f->messages.size(), 1);
     QVERIFY(client().processId() != 0 && client().processId() != watch.openingPid);
     QCOMPARE(client().mode(), Mode::Paused);
+}
+
+// A value typed into the form breaks the script: the picture window, following the preview file,
+// shows the engine's message with where the line came from; choosing the message selects the
+// line in the pane. The stand-in fails at the line holding STANDIN_FAIL.
+void TestBuiltInPreview::reloadErrorLeadsToTheLineAndTheControl()
+{
+    f->window().show();
+    press(controls::generate);
+    press(controls::mount);
+    QVERIFY2(f->messages.isEmpty(), qPrintable(client().lastError()));
+
+    f->find<TextBox>(controls::videoPath)->writeText(QStringLiteral("E:\\STANDIN_FAIL.avi"));
+    press(controls::generate);
+    const QString expected =
+        QStringLiteral("Script error: the stand-in was told to fail / (%1, line 8) / "
+                       "第 8 行来自「挂载方式」的「视频」，点击这里转到该设置")
+            .arg(f->previewPath());
+    QTRY_COMPARE_WITH_TIMEOUT(test::ask(client(), preview::command::text), expected, 10000);
+    QCOMPARE(test::ask(client(), preview::command::title),
+             QStringLiteral("预览用.AVS - 脚本有错误"));
+    // Following never shows the mount's message box.
+    QVERIFY(f->messages.isEmpty());
+
+    auto* pane = f->find<ScriptPane>(controls::scriptPane);
+    pane->moveCursor(QTextCursor::Start);
+    QCOMPARE(test::ask(client(), preview::command::key, QStringLiteral("Return")),
+             QStringLiteral("ok"));
+    QTRY_COMPARE(pane->textCursor().selectedText(),
+                 QStringLiteral("DirectShowSource(\"E:\\STANDIN_FAIL.avi\",convertFPS=True)"));
+
+    // Put right, the next reload takes the message away.
+    f->find<TextBox>(controls::videoPath)->writeText(QStringLiteral("E:\\clip.avi"));
+    press(controls::generate);
+    QTRY_COMPARE_WITH_TIMEOUT(test::ask(client(), preview::command::text), QStringLiteral("none"),
+                              10000);
+    QVERIFY(f->messages.isEmpty());
+}
+
+void TestBuiltInPreview::errorLineLeadsToItsControl_data()
+{
+    QTest::addColumn<int>("line");
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<int>("page");
+
+    QTest::newRow("source") << 8 << controls::videoPath << 0;
+    QTest::newRow("text subtitle row 1") << 12 << controls::textSub1Path << 0;
+    QTest::newRow("sharpen") << 17 << controls::sharpenAmount << 1;
+    QTest::newRow("Trim") << 20 << controls::trimFragment << 2;
+}
+
+// The control that wrote the line gets the focus, on its own tab page; a line edited since leads
+// nowhere.
+void TestBuiltInPreview::errorLineLeadsToItsControl()
+{
+    QFETCH(int, line);
+    QFETCH(QString, control);
+    QFETCH(int, page);
+    f->window().show();
+    press(controls::generate);
+    auto* tabs = f->find<QTabWidget>(controls::tabs);
+    tabs->setCurrentIndex(4);
+    ScriptLineLinks& links = f->window().scriptLineLinks();
+    QVERIFY(!links.originText(line).isEmpty());
+
+    links.showControl(line);
+    QCOMPARE(tabs->currentIndex(), page);
+    QCOMPARE(f->window().focusWidget(), f->find<QWidget>(control));
+
+    // The line changed in the pane: no longer the control's.
+    tabs->setCurrentIndex(4);
+    auto* pane = f->find<ScriptPane>(controls::scriptPane);
+    QVERIFY(pane->selectLine(line));
+    QTest::keyClicks(pane, "Foo()");
+    QVERIFY(links.originText(line).isEmpty());
+    links.showControl(line);
+    QCOMPARE(tabs->currentIndex(), 4);
 }
 
 QTEST_MAIN(TestBuiltInPreview)

@@ -17,6 +17,7 @@ using namespace morvane;
 namespace controls = morvane::test::controls;
 using morvane::test::DiskFullAfter;
 using morvane::test::fileBytes;
+using morvane::test::fileBytesOrEmpty;
 
 namespace {
 
@@ -60,6 +61,8 @@ private slots:
     void saveAsFailureKeepsOldFile();
     void saveAsCancelDoesNothing();
     void textFollowsEveryKindOfEdit();
+    void selectLineTakesTheWholeLine_data();
+    void selectLineTakesTheWholeLine();
 
 private:
     ScriptPane* pane() { return f->find<ScriptPane>(controls::scriptPane); }
@@ -266,6 +269,53 @@ void TestScriptPane::textFollowsEveryKindOfEdit()
     }
     QCOMPARE(fileBytes(f->previewPath()), toCodePage(p->text()));
     QCOMPARE(p->resyncs(), 0); // every change was followed, none read out whole
+}
+
+void TestScriptPane::selectLineTakesTheWholeLine_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("line");
+    QTest::addColumn<QString>("selected"); // "-" when there is no such line
+
+    const QString script =
+        QStringLiteral("LoadPlugin(\"a\")\r\n#加载\r\n\r\ncrop(8,0,-8,-0)\r\nFlipVertical()");
+    QTest::newRow("the first line") << script << 1 << "LoadPlugin(\"a\")";
+    QTest::newRow("a middle line") << script << 4 << "crop(8,0,-8,-0)";
+    QTest::newRow("an empty line") << script << 3 << "";
+    QTest::newRow("the last line, without a line end") << script << 5 << "FlipVertical()";
+    QTest::newRow("past the last line") << script << 6 << "-";
+    QTest::newRow("line 0") << script << 0 << "-";
+    QTest::newRow("the empty line after a last line end") << "a\r\nb\r\n" << 3 << "";
+    // Far down a long script: the pane scrolls to it.
+    QString longScript;
+    for (int i = 1; i <= 300; ++i)
+        longScript += QStringLiteral("line%1\r\n").arg(i);
+    QTest::newRow("far down") << longScript + "end" << 250 << "line250";
+}
+
+// An error names a line of the file: the pane selects that line, all of it and nothing more.
+void TestScriptPane::selectLineTakesTheWholeLine()
+{
+    QFETCH(QString, text);
+    QFETCH(int, line);
+    QFETCH(QString, selected);
+    f->window().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f->window()));
+    auto* pane = f->find<ScriptPane>(controls::scriptPane);
+    pane->writeText(text);
+    pane->moveCursor(QTextCursor::Start);
+    const QByteArray before = fileBytesOrEmpty(f->previewPath());
+
+    QCOMPARE(pane->selectLine(line), selected != QLatin1String("-"));
+    if (selected == QLatin1String("-")) {
+        QCOMPARE(pane->textCursor().position(), 0);
+        return;
+    }
+    QCOMPARE(pane->textCursor().selectedText(), selected);
+    QVERIFY(pane->viewport()->rect().contains(pane->cursorRect()));
+    // Selecting is no edit: the text, the file and the buttons stay as they were.
+    QCOMPARE(pane->text(), text);
+    QCOMPARE(fileBytesOrEmpty(f->previewPath()), before);
 }
 
 QTEST_MAIN(TestScriptPane)

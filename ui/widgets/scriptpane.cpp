@@ -51,6 +51,29 @@ ScriptPane::ScriptPane(const QString& objectName, QWidget* parent) : QPlainTextE
     connect(this, &QPlainTextEdit::textChanged, this, &ScriptPane::changed);
 }
 
+bool ScriptPane::selectLine(int line)
+{
+    // m_raw is the document character for character, and a line break typed with Shift+Enter
+    // starts a line of the file as a block break does.
+    qsizetype start = 0;
+    for (int passed = 1; passed < line; ++passed) {
+        const auto next = std::find_if(m_raw.cbegin() + start, m_raw.cend(), isBreak);
+        if (next == m_raw.cend())
+            return false;
+        start = next - m_raw.cbegin() + 1;
+    }
+    if (line < 1)
+        return false;
+    const qsizetype end =
+        std::find_if(m_raw.cbegin() + start, m_raw.cend(), isBreak) - m_raw.cbegin();
+    QTextCursor cursor(document());
+    cursor.setPosition(static_cast<int>(start));
+    cursor.setPosition(static_cast<int>(end), QTextCursor::KeepAnchor);
+    setTextCursor(cursor);
+    ensureCursorVisible();
+    return true;
+}
+
 QString ScriptPane::text() const
 {
     if (m_textStale) {

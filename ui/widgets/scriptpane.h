@@ -20,6 +20,10 @@ public:
     // The text as its script file holds it: the system code page's bytes, "\r\n" line ends.
     const QByteArray& bytes() const { return m_encoded.bytes(); }
     void writeText(const QString& text);
+    // Selects the whole of line `line` (counted from 1, as the script file counts its lines),
+    // without its line end, and scrolls it into view; false, and nothing changed, when the
+    // script has no such line.
+    bool selectLine(int line);
 
     // How often the copy had to be read out of the document whole, because a change was reported
     // in a way it could not follow. It should stay 0, since a resync passes over the whole script;

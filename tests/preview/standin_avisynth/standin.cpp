@@ -12,9 +12,10 @@
 // long as the pictures, and is a tone of standinToneHz whose phase follows the frame number:
 // channel c of sample i is sin(2 pi standinToneHz i / RATE) / (2 (c + 1)), sample i being under
 // frame i * fps_den / (RATE * fps_num).
-// A script holding STANDIN_FAIL makes Import fail with a two-line message; one holding
-// STANDIN_CRASH makes Import crash the process, as a broken plug-in would. crash_at=N makes
-// fetching frame N or a later one crash it, as a plug-in breaking in the middle of a clip would.
+// A script holding STANDIN_FAIL makes Import fail with a two-line message naming the line it is
+// on; one holding STANDIN_CRASH makes Import crash the process, as a broken plug-in would.
+// crash_at=N makes fetching frame N or a later one crash it, as a plug-in breaking in the middle
+// of a clip would.
 // open_delay_ms=N makes Import take N ms, as a source filter indexing a long video on its first
 // open does; open_hang=1 makes it never return, as an engine stuck for good. frame_delay_ms=N
 // makes fetching each frame take N ms, as a heavy filter chain does; slow_at=N with slow_ms=M
@@ -233,9 +234,12 @@ AVS_Value import(AVS_ScriptEnvironment* env, const char* path)
         return errorValue(env, std::string("Import: couldn't open \"") + (path ? path : "") + '"');
     if (text.find("STANDIN_CRASH") != std::string::npos)
         std::abort();
-    if (text.find("STANDIN_FAIL") != std::string::npos)
+    if (const size_t fail = text.find("STANDIN_FAIL"); fail != std::string::npos) {
+        const auto line =
+            1 + std::count(text.begin(), text.begin() + static_cast<long>(fail), '\n');
         return errorValue(env, std::string("Script error: the stand-in was told to fail\n(") +
-                                   path + ", line 1)");
+                                   path + ", line " + std::to_string(line) + ")");
+    }
     const Settings settings = parse(text);
     std::this_thread::sleep_for(std::chrono::milliseconds(number(settings, "open_delay_ms", 0)));
     while (number(settings, "open_hang", 0) != 0)
