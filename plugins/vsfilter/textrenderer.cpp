@@ -37,7 +37,9 @@ QByteArray defaultStyleHeader(int width, int height)
            QByteArray::number(fontSize) +
            ",&H00FFFFFF,&H0000FFFF,&H00000000,&H80000000,0,0,0,0,100,100,0,0,1,2,1,2,15,15,"
            "12,1\n\n[Events]\n"
-           "Format: ReadOrder, Layer, Style, Name, MarginL, MarginR, MarginV, Effect, Text\n";
+           // A script's own field list, as libass expects beside chunks: it reads a chunk's read
+           // order and layer itself, then skips the list's first three fields (layer, start, end).
+           "Format: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text\n";
 }
 
 std::unique_ptr<TextRenderer> TextRenderer::create(const TextSubtitles& subtitles, int width,

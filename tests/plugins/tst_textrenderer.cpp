@@ -75,6 +75,7 @@ private slots:
     void chineseGlyphsNotBoxes_data();
     void chineseGlyphsNotBoxes();
     void assStyleAtTheTopInRed();
+    void eventDrawsItsTextAlone();
     void brokenScript();
 };
 
@@ -127,6 +128,29 @@ void TstTextRenderer::chineseGlyphsNotBoxes()
     QVERIFY(one > 0 && dragon > 0);
     // 一 is one stroke, 龍 sixteen.
     QVERIFY2(dragon > 2 * one, qPrintable(QStringLiteral("%1 %2").arg(one).arg(dragon)));
+}
+
+// An event of a text format draws its text and nothing more, as the same line of a whole script
+// in the same style does: the fields that come before the text are libass's, never part of it.
+void TstTextRenderer::eventDrawsItsTextAlone()
+{
+    auto fromSrt = srtRenderer("一二三");
+    QByteArray header = defaultStyleHeader(width, height);
+    header.truncate(header.indexOf("Format: ", header.indexOf("[Events]")));
+    TextSubtitles script;
+    script.isAssScript = true;
+    script.assScript = header +
+                       "Format: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, "
+                       "Effect, Text\nDialogue: 0,0:00:01.00,0:00:04.00,Default,,0,0,0,,一二三\n";
+    QString error;
+    auto fromScript = TextRenderer::create(script, width, height, error);
+    QVERIFY(fromSrt && fromScript);
+    const Covered srt = covered(fromSrt->masksAt(2000));
+    const Covered whole = covered(fromScript->masksAt(2000));
+    QVERIFY(whole.ink > 0);
+    QCOMPARE(srt.left, whole.left);
+    QCOMPARE(srt.right, whole.right);
+    QCOMPARE(srt.ink, whole.ink);
 }
 
 // A style at the top (alignment 8) in red: libass's masks there, in red.
