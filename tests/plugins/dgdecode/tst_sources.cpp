@@ -7,6 +7,8 @@
 #include "core/script.h"
 #include "tests/plugins/dgdecode/testmedia.h"
 #include "tests/plugins/realengine.h"
+#include "tests/plugins/vobsubwriter.h"
+#include "tests/support/filebytes.h"
 #include "tests/support/pcm.h"
 #include "tests/support/previewtesting.h"
 #include "tests/support/scriptfolder.h"
@@ -32,6 +34,7 @@ private slots:
     void initTestCase();
     void generatedScriptPlays_data();
     void generatedScriptPlays();
+    void generatedScriptWithSubtitlesPlays();
     void helpPageExamplePlays();
     void everyPictureByItsNumber();
     void aviSourceJoinsItsFiles();
@@ -205,20 +208,96 @@ void TestSources::generatedScriptPlays()
     client.pause();
 }
 
-// The help page's example, less its TextSub (VSFilter.dll has none yet): two clips opened with
-// fps=23.976 and convertfps=true, joined with "+".
+// The main tab with every subtitle row filled, from Chinese-named folders: three text files (a
+// GBK SubRip, an ASS, a WebVTT) and a VobSub pair, burnt into the decoded video of the generated
+// script, which mounts and plays; the pictures stay those of their numbers under the subtitles.
+void TestSources::generatedScriptWithSubtitlesPlays()
+{
+    const QString folder = m_scripts.path(QStringLiteral("电影/字幕"));
+    QVERIFY(QDir().mkpath(folder));
+    const auto put = [&](const QString& name, const QByteArray& bytes) {
+        const QString path = QDir(folder).filePath(name);
+        return putFile(path, bytes) ? path : QString();
+    };
+    // 第一行字幕 in GBK.
+    const QString srt =
+        put(QStringLiteral("中文.srt"), "1\r\n00:00:00,000 --> 00:00:09,000\r\n" +
+                                            QByteArray::fromHex("b5dad2bbd0d0d7d6c4bb") + "\r\n");
+    const QString ass = put(QStringLiteral("特效.ass"),
+                            "[Script Info]\nScriptType: v4.00+\n\n[Events]\nFormat: Layer, Start, "
+                            "End, Style, Text\nDialogue: 0,0:00:00.00,0:00:09.00,Default,特效\n");
+    const QString vtt =
+        put(QStringLiteral("网页.vtt"), "WEBVTT\n\n00:00.000 --> 00:09.000\n第三行\n");
+    std::array<std::uint32_t, 16> palette{};
+    palette[1] = 0xff0000;
+    // Below the picture's number, which the test reads.
+    const VobSubPair pair = writeVobSub(media::width, media::height, palette,
+                                        {filledRectangle(0, 100, 170, 64, 24, 1, 800)});
+    QVERIFY(!put(QStringLiteral("图像.sub"), pair.sub).isEmpty());
+    const QString idx = put(QStringLiteral("图像.idx"), pair.idx);
+    QVERIFY(!srt.isEmpty() && !ass.isEmpty() && !vtt.isEmpty() && !idx.isEmpty());
+
+    ScriptSettings settings;
+    settings.programFolder = QFileInfo(lpFolder()).absolutePath();
+    settings.separator = QLatin1Char('/');
+    settings.loaderText = QStringLiteral("DirectShowSource");
+    settings.frameRateText = QStringLiteral("不改变帧率");
+    settings.videoPath = clip(Kind::H264Aac);
+    settings.colourSpaceText = QStringLiteral("ConvertToYV12");
+    settings.subtitle1 = textSubFragment(srt);
+    settings.subtitle2 = textSubFragment(ass);
+    settings.subtitle3 = textSubFragment(vtt);
+    settings.vobSub = vobSubFragment(idx);
+    const QString text = composeScript(settings).text;
+    PreviewClient client(QStringLiteral(MORVANE_PREVIEW_PROGRAM));
+    QVERIFY2(client.open(script(QStringLiteral("预览用.AVS"), text)),
+             qPrintable(client.lastError() + QStringLiteral("\n") + text));
+    QCOMPARE(frameCount(client), media::frames);
+    QVERIFY(showFrame(client, 50));
+    QCOMPARE(pictureOnScreen(client), 50);
+    // The VobSub row's red, through YV12 and back.
+    const uint red = client.request(QStringLiteral("pixel 130 180")).mid(1).toUInt(nullptr, 16);
+    QVERIFY2((red >> 16) >= 0xe0 && (red & 0xffff) <= 0x2020, qPrintable(QString::number(red, 16)));
+    // The text rows' letters at the bottom: the same frame of the script without them differs
+    // there.
+    ScriptSettings plain = settings;
+    plain.subtitle1 = plain.subtitle2 = plain.subtitle3 = plain.vobSub = QString();
+    PreviewClient without(QStringLiteral(MORVANE_PREVIEW_PROGRAM));
+    QVERIFY2(without.open(script(QStringLiteral("plain.avs"), composeScript(plain).text)),
+             qPrintable(without.lastError()));
+    QVERIFY(showFrame(without, 50));
+    int differ = 0;
+    for (int y = media::height - 30; y < media::height; y += 3) {
+        for (int x = 0; x < media::width; x += 3)
+            differ += greyAt(client, x, y) != greyAt(without, x, y) ? 1 : 0;
+    }
+    QVERIFY2(differ > 20, qPrintable(QString::number(differ)));
+    without.close();
+    QVERIFY(client.play());
+    QTRY_VERIFY(frameOnScreen(client) > 52);
+    client.pause();
+}
+
+// The help page's example: two clips opened with fps=23.976 and convertfps=true, each with its
+// .ass burnt in, joined with "+".
 void TestSources::helpPageExamplePlays()
 {
     const QString second = m_media + QStringLiteral("/clip2.avi");
     QVERIFY(QFile::copy(clip(Kind::MjpegPcm), second));
-    const QString text = QStringLiteral(
-        "A=DirectShowSource(\"%1\",fps=23.976, convertfps=true).ConvertToYV12()\r\n\r\n"
-        "B=DirectShowSource(\"%2\",fps=23.976, convertfps=true).ConvertToYV12()\r\n\r\n"
-        "final=A+B\r\nreturn final\r\n");
+    const QString ass = m_media + QStringLiteral("/clip.ass");
+    QVERIFY(putFile(ass, "[Script Info]\nScriptType: v4.00+\n\n[Events]\nFormat: Layer, Start, "
+                         "End, Style, Text\nDialogue: 0,0:00:00.00,0:00:09.00,Default,字幕\n"));
+    const QString text =
+        QStringLiteral("LoadPlugin(\"%4/VSFilter.dll\")\r\n"
+                       "A=DirectShowSource(\"%1\",fps=23.976, convertfps=true).ConvertToYV12()"
+                       ".TextSub(\"%3\")\r\n\r\n"
+                       "B=DirectShowSource(\"%2\",fps=23.976, convertfps=true).ConvertToYV12()"
+                       ".TextSub(\"%3\")\r\n\r\n"
+                       "final=A+B\r\nreturn final\r\n");
     PreviewClient client(QStringLiteral(MORVANE_PREVIEW_PROGRAM));
-    QVERIFY2(
-        client.open(withPlugin(QStringLiteral("help.avs"), text.arg(clip(Kind::MjpegPcm), second))),
-        qPrintable(client.lastError()));
+    QVERIFY2(client.open(withPlugin(QStringLiteral("help.avs"),
+                                    text.arg(clip(Kind::MjpegPcm), second, ass, lpFolder()))),
+             qPrintable(client.lastError()));
     const int each = static_cast<int>(std::ceil(media::seconds * 23.976));
     QCOMPARE(frameCount(client), 2 * each);
     QVERIFY(showFrame(client, each + 50));
