@@ -1,15 +1,20 @@
 // TextSub and VobSub (LP/VSFilter.dll) against the same clip without them, in one process and one
-// run, taking turns (bench/plugins/subtitles.sh runs it; not a test). The clip stands in for a
-// decoded source: one patterned frame, made once and looped, then Blur(1.0), which makes every
-// frame anew, as a decoder would, at a cost of the same order. Each script is timed over the same
-// frames; the engine runs every filter on this thread (no Prefetch), so this thread's CPU time is
-// the frames' work. Measured:
+// run, taking turns (bench/plugins/subtitles.sh runs it; not a test). Each script is timed over the
+// same frames. Measured:
 //   TextSub on 1080p YV12, a subtitle on every frame (a new line every two seconds);
-//   TextSub on 1080p YV12, over a stretch without subtitles;
+//   TextSub on 1080p YV12, over a stretch without subtitles (its file's events come later);
 //   VobSub on 720x480 YV12, a picture on every frame (a new one every two seconds).
+// The clip is either a stand-in or a decoded source:
+//   stand-in  one patterned frame, made once and looped, then Blur(1.0), which makes every frame
+//             anew at about half a millisecond for 1080p, far below what decoding costs; the
+//             engine runs every filter on this thread (no Prefetch), so this thread's CPU time is
+//             the frames' work;
+//   decoded   H.264 files opened by LP/DGDecode.dll's DirectShowSource, as the generated script
+//             opens the user's video; the process's CPU time, the decoder's threads included.
 // The subtitle files are written by the program into a temporary folder.
 //
-// Usage: morvane-subtitle-bench LP_FOLDER [FRAMES [ROUNDS]]   (250 and 5 by default), with
+// Usage: morvane-subtitle-bench LP_FOLDER [FRAMES [ROUNDS [HD_CLIP SD_CLIP]]]   (250 and 5 by
+// default; with the two clips, 1920x1080 and 720x480 at 25 fps, the decoded source), with
 // AVISYNTH_LIBRARY naming the engine.
 
 #include "preview/avslibrary.h"
@@ -30,10 +35,13 @@ using morvane::preview::AvsLibrary;
 
 namespace {
 
-double threadCpu()
+// This thread's, or with a decoder's threads at work, the whole process's.
+clockid_t cpuClock = CLOCK_THREAD_CPUTIME_ID;
+
+double cpuSeconds()
 {
     timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    clock_gettime(cpuClock, &now);
     return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
 }
 
@@ -62,7 +70,7 @@ AVS_Clip* open(const AvsApi& avs, const QByteArray& script)
 // Seconds of CPU time a frame, over `count` frames from `first` on.
 double timeFrames(const AvsApi& avs, AVS_Clip* clip, int first, int count)
 {
-    const double start = threadCpu();
+    const double start = cpuSeconds();
     for (int n = first; n < first + count; ++n) {
         AVS_VideoFrame* frame = avs.getFrame(clip, n);
         if (!frame) {
@@ -71,7 +79,7 @@ double timeFrames(const AvsApi& avs, AVS_Clip* clip, int first, int count)
         }
         avs.releaseVideoFrame(frame);
     }
-    return (threadCpu() - start) / count;
+    return (cpuSeconds() - start) / count;
 }
 
 QByteArray srtTime(qint64 ms)
@@ -82,11 +90,11 @@ QByteArray srtTime(qint64 ms)
            QByteArray::number(ms % 1000).rightJustified(3, '0');
 }
 
-// Two lines every two seconds for the first hour, back to back.
-QByteArray everyFrameSrt()
+// Two lines every two seconds for an hour from `fromSecond` on, back to back.
+QByteArray everyFrameSrt(int fromSecond)
 {
     QByteArray srt;
-    for (int i = 0; i < 1800; ++i)
+    for (int i = fromSecond / 2; i < fromSecond / 2 + 1800; ++i)
         srt += QByteArray::number(i + 1) + '\n' + srtTime(i * 2000) + " --> " +
                srtTime(i * 2000 + 2000) + "\n第 " + QByteArray::number(i) +
                " 行字幕，测试用的中文句子\nSubtitle line " + QByteArray::number(i) + "\n\n";
@@ -133,7 +141,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     if (argc < 2) {
-        std::fprintf(stderr, "Usage: %s LP_FOLDER [FRAMES [ROUNDS]]\n", argv[0]);
+        std::fprintf(stderr, "Usage: %s LP_FOLDER [FRAMES [ROUNDS [HD_CLIP SD_CLIP]]]\n", argv[0]);
         return 2;
     }
     const QByteArray lp = QString::fromLocal8Bit(argv[1]).toUtf8();
@@ -149,28 +157,37 @@ int main(int argc, char** argv)
     const AvsApi& avs = library.api();
     QTemporaryDir dir;
     const QString srt = dir.filePath(QStringLiteral("every.srt"));
+    const QString lateSrt = dir.filePath(QStringLiteral("late.srt"));
     const QString idx = dir.filePath(QStringLiteral("pictures.idx"));
     const morvane::test::VobSubPair pair = vobSubPair();
-    if (!put(srt, everyFrameSrt()) || !put(idx, pair.idx) ||
+    if (!put(srt, everyFrameSrt(0)) || !put(lateSrt, everyFrameSrt(7200)) || !put(idx, pair.idx) ||
         !put(dir.filePath(QStringLiteral("pictures.sub")), pair.sub)) {
         std::fprintf(stderr, "Cannot write the subtitle files in %s\n", qPrintable(dir.path()));
         return 1;
     }
-    const auto source = [](int w, int h) -> QByteArray {
+    const bool decoded = argc > 5;
+    const QByteArray load = "LoadPlugin(\"" + lp + "/VSFilter.dll\")\n";
+    const auto source = [&](int w, int h) -> QByteArray {
+        if (decoded)
+            return "LoadPlugin(\"" + lp + "/DGDecode.dll\")\nDirectShowSource(\"" +
+                   QString::fromLocal8Bit(argv[w == 1920 ? 4 : 5]).toUtf8() + "\", audio=false)\n";
         return "BlankClip(width=" + QByteArray::number(w) + ", height=" + QByteArray::number(h) +
                ", pixel_type=\"YV12\", length=1, fps=25)"
                ".Expr(\"sx 7 * sy 13 * + sx sy * 31 * + 255 %\", \"sx 5 * sy 3 * + 255 %\", "
                "\"sx sy * 7 * 255 %\").Loop(1000000).Blur(1.0)\n";
     };
-    const QByteArray load = "LoadPlugin(\"" + lp + "/VSFilter.dll\")\n";
+    if (decoded)
+        cpuClock = CLOCK_PROCESS_CPUTIME_ID;
     AVS_Clip* hd = open(avs, source(1920, 1080));
     AVS_Clip* hdText = open(avs, load + source(1920, 1080) + "TextSub(\"" + srt.toUtf8() + "\")\n");
+    AVS_Clip* hdLate =
+        open(avs, load + source(1920, 1080) + "TextSub(\"" + lateSrt.toUtf8() + "\")\n");
     AVS_Clip* sd = open(avs, source(720, 480));
     AVS_Clip* sdVob = open(avs, load + source(720, 480) + "VobSub(\"" + idx.toUtf8() + "\")\n");
-    // The subtitles of the first hour: from frame 100000 (an hour and six minutes) on, none.
+    // The late file's subtitles start two hours in: none within the clip.
     const Case cases[] = {
         {"TextSub 1080p, on every frame", hd, hdText, 100, 1.3},
-        {"TextSub 1080p, none shown", hd, hdText, 100000, 1.05},
+        {"TextSub 1080p, none shown", hd, hdLate, 100, 1.05},
         {"VobSub 720x480, on every frame", sd, sdVob, 100, 1.2},
     };
 
