@@ -57,5 +57,7 @@ const PluginDescription& thisPlugin();
 // with a message naming the plug-in and the missing export, so that a script using it says why
 // rather than that no such function exists. Returns the text for LoadPlugin.
 const char* loadPlugin(AVS_ScriptEnvironment* env, const void* caller);
+// Keeps the plug-in's file loaded once it has been, whoever unloads it.
+void stayLoaded();
 
 } // namespace morvane::plugins

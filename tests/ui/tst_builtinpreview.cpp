@@ -562,7 +562,7 @@ void TestBuiltInPreview::reloadErrorLeadsToTheLineAndTheControl()
     const QString expected =
         QStringLiteral("Script error: the stand-in was told to fail / (%1, line 8) / "
                        "第 8 行来自「挂载方式」的「视频」，点击这里转到该设置")
-            .arg(f->previewPath());
+            .arg(QDir::toNativeSeparators(f->previewPath()));
     QTRY_COMPARE_WITH_TIMEOUT(test::ask(client(), preview::command::text), expected, 10000);
     QCOMPARE(test::ask(client(), preview::command::title),
              QStringLiteral("预览用.AVS - 脚本有错误"));
