@@ -89,13 +89,15 @@ bool TestSlowFrame::openSlow(PreviewClient& client, const QString& name)
     if (library.isEmpty())
         return false;
     qputenv("AVISYNTH_LIBRARY", library);
-    // AviSynth+ has no sleep: a loop of the script language's own keeps it inside frame 50, and
-    // inside 70 as well, so that the notice for 70 shows however quick the loop is on a machine.
+    // AviSynth+ has no sleep: a loop of the script language's own keeps it inside frame 50 (about
+    // a second on Linux, less in the Windows build under wine), and five times as long inside 70,
+    // so that the notice for 70 shows wherever the loop runs quicker.
     const QString text =
         real ? QStringLiteral(
                    "BlankClip(length=100, width=64, height=48, pixel_type=\"RGB32\", "
                    "fps=25)\nScriptClip(\"\"\"\nif (current_frame == 50 || current_frame == 70) {\n"
-                   "    x = 0\n    for (i = 0, 3000000) { x = x + 1 }\n}\nlast\n"
+                   "    x = 0\n    n = current_frame == 70 ? 15000000 : 3000000\n"
+                   "    for (i = 0, n) { x = x + 1 }\n}\nlast\n"
                    "\"\"\")\n")
              : QStringLiteral("frames=100\nfps=25/1\nslow_at=50\nslow_ms=%1\n").arg(slowMs);
     return client.open(m_scripts.write(name, text));
