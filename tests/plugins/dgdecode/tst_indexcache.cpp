@@ -25,7 +25,7 @@ void TestIndexCache::folder_data()
     QTest::newRow("XDG_CACHE_HOME") << QByteArray("/c") << QByteArray("/h") << "/c/morvane/index";
     QTest::newRow("no XDG_CACHE_HOME")
         << QByteArray("-") << QByteArray("/h") << "/h/.cache/morvane/index";
-    // The base directory specification ignores a relative path: it would depend on where the
+    // The XDG base directory rules ignore a relative path: it would depend on where the
     // preview was started.
     QTest::newRow("relative XDG_CACHE_HOME")
         << QByteArray("cache") << QByteArray("/h") << "/h/.cache/morvane/index";
