@@ -154,9 +154,10 @@ void TestSlowFrame::previewAnswersWhileAFrameIsMade()
     QTRY_COMPARE(client.request(QStringLiteral("title")).left(20),
                  QStringLiteral("slow.avs - 70/100 - "));
 
-    // Half a second without it, the window says which frame it is making.
+    // Half a second without it, the window says which frame it is making (seen later on a loaded
+    // machine under wine, hence the wait).
     QTRY_COMPARE_WITH_TIMEOUT(client.request(QStringLiteral("text")),
-                              QStringLiteral("正在生成第 70 帧…"), 2000);
+                              QStringLiteral("正在生成第 70 帧…"), 5000);
 #if defined(Q_OS_UNIX)
     QVERIFY(running(pid));
 #endif
