@@ -1,3 +1,4 @@
+#include "plugins/dgdecode/mpeg2clip.h"
 #include "plugins/dgdecode/sourceclip.h"
 #include "plugins/host.h"
 #include "plugins/plugin.h"
@@ -9,7 +10,7 @@
 
 // LP/DGDecode.dll: the generated script's line 5 loads it, and its line 8 opens the video with
 // one of three functions. AviSynth+ on Linux and macOS has neither DirectShowSource nor
-// AVISource, so both are here, on FFMS2; MPEG2Source, for DVD projects, is not yet.
+// AVISource, so both are here, on FFMS2, and MPEG2Source for DVD projects (.d2v) on libavcodec.
 
 namespace morvane::plugins {
 namespace {
@@ -86,17 +87,64 @@ AVS_Value AVSC_CC aviSource(AVS_ScriptEnvironment* env, AVS_Value args, void*)
     return result;
 }
 
-// DGDecode's MPEG2Source, every argument, so that any call of it gets the one message.
+// MPEG2Source's arguments, by the names Windows scripts use. Those that change the picture
+// take effect or, where this build lacks what they switch on, are accepted at their default
+// value and refused with a message for any other: cpu and cpu2 (deblocking and deringing),
+// idct (the choice of inverse DCT, which moves values by a step here and there), showQ, fastMC,
+// info (text and hints over the picture) and upConv (4:2:2 or RGB out). iPP, moderate_h and
+// moderate_v tune the post-processing only, and i420 and iCC the layout and the up-conversion:
+// with these defaults they change nothing, so any value is taken.
 constexpr const char* mpeg2Params = "[d2v]s[cpu]i[idct]i[iPP]b[moderate_h]i[moderate_v]i"
                                     "[showQ]b[fastMC]b[cpu2]s[info]i[upConv]i[i420]b[iCC]b";
+enum Mpeg2Arg {
+    mpD2v,
+    mpCpu,
+    mpIdct,
+    mpIpp,
+    mpModerateH,
+    mpModerateV,
+    mpShowQ,
+    mpFastMc,
+    mpCpu2,
+    mpInfo,
+    mpUpConv
+};
+
+// The first argument set to what this build does not have, with its value; empty when none is.
+std::string unsupportedArgument(AVS_Value args)
+{
+    const auto nonZero = [&](int index, const char* name) -> std::string {
+        const int value = asInt(argument(args, index), 0);
+        return value != 0 ? std::string(name) + "=" + std::to_string(value) : std::string();
+    };
+    const auto isTrue = [&](int index, const char* name) -> std::string {
+        return asBool(argument(args, index), false) ? std::string(name) + "=true" : std::string();
+    };
+    for (const std::string& set :
+         {nonZero(mpCpu, "cpu"), nonZero(mpIdct, "idct"), isTrue(mpShowQ, "showQ"),
+          isTrue(mpFastMc, "fastMC"), nonZero(mpInfo, "info"), nonZero(mpUpConv, "upConv")}) {
+        if (!set.empty())
+            return set;
+    }
+    // cpu2 switches each filter on with an "o"; "x" leaves it off.
+    const std::string cpu2 = asString(argument(args, mpCpu2), "");
+    if (cpu2.find_first_not_of("xX") != std::string::npos)
+        return "cpu2=\"" + cpu2 + "\"";
+    return {};
+}
 
 AVS_Value AVSC_CC mpeg2Source(AVS_ScriptEnvironment* env, AVS_Value args, void*)
 {
-    const std::string project = asString(argument(args, 0), "");
-    return errorValue(savedText(
-        env, "MPEG2Source: \"" + project +
-                 "\"：本程序在 Linux 上还没有读取 DVD 工程文件（.d2v）的 MPEG-2 解码部分，"
-                 "暂时无法打开。可以改用 DirectShowSource 直接打开 .VOB 或 .mpg 文件。"));
+    const std::string project = asString(argument(args, mpD2v), "");
+    if (project.empty())
+        return errorValue("MPEG2Source: 没有给出工程文件（d2v）");
+    const std::string unsupported = unsupportedArgument(args);
+    if (!unsupported.empty())
+        return errorValue(savedText(
+            env, "MPEG2Source: \"" + project + "\"：" + unsupported +
+                     " 在本程序里没有（后处理、iDCT 选择、信息叠加和色彩上转换都只接受默认值）；"
+                     "请去掉这个参数"));
+    return openMpeg2Clip(env, project);
 }
 
 constexpr ScriptFunction functions[] = {
@@ -106,7 +154,7 @@ constexpr ScriptFunction functions[] = {
 };
 
 constexpr PluginDescription description{
-    "DGDecode", "DGDecode (Morvane): DirectShowSource and AVISource on FFMS2", functions};
+    "DGDecode", "DGDecode (Morvane): DirectShowSource, AVISource and MPEG2Source", functions};
 
 } // namespace
 

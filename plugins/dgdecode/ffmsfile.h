@@ -5,6 +5,7 @@
 // each reached by number, in any order.
 
 #include "plugins/dgdecode/retime.h"
+#include "plugins/dgdecode/sourceerror.h"
 
 #include <ffms.h>
 #include <mutex>
@@ -12,13 +13,6 @@
 #include <string>
 
 namespace morvane::plugins {
-
-// What is wrong with a file, in words for the user; the caller names the function and the file.
-class SourceError : public std::runtime_error
-{
-public:
-    using std::runtime_error::runtime_error;
-};
 
 // The pixel layouts a clip can come out in, as AviSynth names them.
 enum class PictureFormat { YV12, YV16, YV24, YUY2, RGB32, RGB24 };

@@ -13,7 +13,7 @@ seconds="${1:-60}"
 build="${MORVANE_FUZZ_BUILD_DIR:-$root/build-fuzz}"
 jobs="${MORVANE_FUZZ_JOBS:-2}"
 targets=(fuzz_iconextract fuzz_settings fuzz_numbers fuzz_script fuzz_encodedscript fuzz_midifile
-    fuzz_textsubtitles fuzz_vobsubindex)
+    fuzz_textsubtitles fuzz_vobsubindex fuzz_d2vproject)
 
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DMORVANE_FUZZ=ON >/dev/null

@@ -7,11 +7,9 @@
 
 namespace morvane::test::media {
 
-namespace {
-
 // Column b is white when bit b of the picture's number is set; a white band across the top
 // tells a picture upside down.
-QString numberedPictures(int rate, double length)
+QString numberedPictures(const QString& rate, double length)
 {
     return QStringLiteral(
                "color=c=black:s=%1x%2:r=%3:d=%4,format=yuv420p,"
@@ -23,6 +21,8 @@ QString numberedPictures(int rate, double length)
         .arg(columnWidth)
         .arg(bandHeight);
 }
+
+namespace {
 
 QString toneSound()
 {
@@ -37,7 +37,7 @@ QStringList arguments(Kind kind, const QString& path)
     case Kind::H264Aac:
         args << "-f"
              << "lavfi"
-             << "-i" << numberedPictures(fps, seconds) << "-f"
+             << "-i" << numberedPictures(QString::number(fps), seconds) << "-f"
              << "lavfi"
              << "-i" << toneSound() << "-c:v"
              << "libx264"
@@ -55,7 +55,7 @@ QStringList arguments(Kind kind, const QString& path)
     case Kind::MjpegPcm:
         args << "-f"
              << "lavfi"
-             << "-i" << numberedPictures(fps, seconds) << "-f"
+             << "-i" << numberedPictures(QString::number(fps), seconds) << "-f"
              << "lavfi"
              << "-i" << toneSound() << "-c:v"
              << "mjpeg"
@@ -70,7 +70,7 @@ QStringList arguments(Kind kind, const QString& path)
         // Times in whole milliseconds, counted in a time base of 1 ms all the way to the file.
         args << "-f"
              << "lavfi"
-             << "-i" << numberedPictures(fps, 30.0 / fps) << "-vf"
+             << "-i" << numberedPictures(QString::number(fps), 30.0 / fps) << "-vf"
              << "settb=1/1000,setpts='if(lt(N,10),N*100,1000+(N-10)*40)'"
              << "-fps_mode"
              << "passthrough"

@@ -37,6 +37,9 @@ enum class Kind {
 // The tone at sample i (the same on both channels).
 double tone(qint64 i);
 
+// ffmpeg's lavfi input for `length` seconds of numbered pictures at `rate`, as the clips show.
+QString numberedPictures(const QString& rate, double length);
+
 // Writes the clip to `path`; empty on success, else what went wrong (ffmpeg's last words).
 QString make(Kind kind, const QString& path);
 

@@ -1,0 +1,384 @@
+// MPEG2Source in the real AviSynth+, in this process, on program streams ffmpeg makes and
+// projects the tests' own indexer writes: every frame's two fields read back from its pixels,
+// forwards, backwards and at random; the field operations; the arguments; the bad inputs.
+
+#include "tests/plugins/avisynthhost.h"
+#include "tests/plugins/dgdecode/d2vwriter.h"
+#include "tests/plugins/dgdecode/mpegmedia.h"
+#include "tests/plugins/dgdecode/testmedia.h"
+#include "tests/plugins/realengine.h"
+#include "tests/support/filebytes.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+using namespace morvane::test;
+
+namespace {
+
+// The two fields' picture numbers of a frame.
+struct Fields
+{
+    int top = -1;
+    int bottom = -1;
+    bool operator==(const Fields&) const = default;
+};
+
+char* toString(const Fields& f)
+{
+    return qstrdup(QStringLiteral("(%1, %2)").arg(f.top).arg(f.bottom).toUtf8().constData());
+}
+
+// The number in a field's rows of the luma plane: the band's row and the number's row of that
+// parity (even rows the top field, odd the bottom).
+int numberInField(const QByteArray& luma, int width, int parity)
+{
+    const auto grey = [&](int x, int y) { return static_cast<unsigned char>(luma[y * width + x]); };
+    QList<int> greys{grey(media::columnWidth / 2, media::bandRow + parity)};
+    for (int bit = 0; bit < 16; ++bit)
+        greys << grey(bit * media::columnWidth + media::columnWidth / 2, media::numberRow + parity);
+    return media::numberFromGreys(greys);
+}
+
+} // namespace
+
+class TestMpeg2Source : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void everyFrameByItsNumber_data();
+    void everyFrameByItsNumber();
+    void pulldownFollowsTheFieldOperation_data();
+    void pulldownFollowsTheFieldOperation();
+    void windowsArgumentsAtTheirDefaults();
+    void clippingTakesTheEdgesOff();
+    void badInputsSayWhatIsWrong_data();
+    void badInputsSayWhatIsWrong();
+
+private:
+    // Writes a project for `stream` beside it; its path, or empty.
+    QString project(const QString& name, const d2v::Stream& stream, d2v::Index* seen = nullptr);
+    bool open(const QString& call, QString& error);
+    Fields fieldsOf(int frame);
+
+    QTemporaryDir m_dir;
+    QString m_folder; // Chinese-named, with a space
+    std::unique_ptr<AvisynthHost> m_host;
+    QString m_progressive, m_interlaced, m_pulldown, m_firstHalf, m_secondHalf, m_h264;
+};
+
+void TestMpeg2Source::initTestCase()
+{
+    const QString library = qEnvironmentVariable("MORVANE_REAL_AVISYNTH");
+    if (library.isEmpty())
+        QSKIP("MORVANE_REAL_AVISYNTH is not set: test.sh builds the real AviSynth+ and sets it");
+    QVERIFY(m_dir.isValid());
+    qputenv("HOME", QFile::encodeName(m_dir.path()));
+    qunsetenv("LD_LIBRARY_PATH");
+    m_folder = m_dir.filePath(QStringLiteral("光盘 影片"));
+    QVERIFY(QDir().mkpath(m_folder));
+    m_progressive = m_folder + QStringLiteral("/逐行.vob");
+    m_interlaced = m_folder + QStringLiteral("/隔行.vob");
+    m_pulldown = m_folder + QStringLiteral("/电影.vob");
+    for (const auto& [kind, path] : {std::pair{mpeg::Kind::Progressive, m_progressive},
+                                     std::pair{mpeg::Kind::Interlaced, m_interlaced},
+                                     std::pair{mpeg::Kind::Pulldown, m_pulldown}}) {
+        const QString failed =
+            mpeg::make(kind, path, media::width, media::height,
+                       kind == mpeg::Kind::Pulldown ? mpeg::pulldownPictures : media::frames);
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
+    }
+    // The progressive stream cut in two at a pack boundary inside a group, as a DVD's VOB files
+    // are cut at their size limit.
+    QFile whole(m_progressive);
+    QVERIFY(whole.open(QIODevice::ReadOnly));
+    const QByteArray bytes = whole.readAll();
+    const qsizetype cut = (bytes.size() / 2 / 2048) * 2048 + 2048 * 3;
+    m_firstHalf = m_folder + QStringLiteral("/VTS_01_1.VOB");
+    m_secondHalf = m_folder + QStringLiteral("/VTS_01_2.VOB");
+    QVERIFY(putFile(m_firstHalf, bytes.left(cut)) && putFile(m_secondHalf, bytes.mid(cut)));
+
+    // H.264 in a program stream: a stream the demuxer reads, of the wrong kind.
+    m_h264 = m_folder + QStringLiteral("/h264.vob");
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+                 {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"),
+                  QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                  QStringLiteral("testsrc=s=320x240:d=1"), QStringLiteral("-c:v"),
+                  QStringLiteral("libx264"), QStringLiteral("-f"), QStringLiteral("vob"), m_h264});
+    QVERIFY(ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0);
+
+    m_host = std::make_unique<AvisynthHost>(library);
+    QVERIFY2(m_host->isReady(), qPrintable(m_host->why()));
+}
+
+QString TestMpeg2Source::project(const QString& name, const d2v::Stream& stream, d2v::Index* seen)
+{
+    const d2v::Index index = d2v::index(stream);
+    if (seen)
+        *seen = index;
+    const QString path = m_folder + QLatin1Char('/') + name;
+    return !index.project.isEmpty() && putFile(path, index.project) ? path : QString();
+}
+
+bool TestMpeg2Source::open(const QString& call, QString& error)
+{
+    return m_host->open(
+        QStringLiteral("LoadPlugin(\"%1/DGDecode.dll\")\n%2\n").arg(lpFolder(), call), error);
+}
+
+Fields TestMpeg2Source::fieldsOf(int frame)
+{
+    const QByteArray planes = m_host->frame(frame);
+    const int width = m_host->video().width;
+    if (planes.size() < width * m_host->video().height)
+        return {};
+    return {numberInField(planes, width, 0), numberInField(planes, width, 1)};
+}
+
+void TestMpeg2Source::everyFrameByItsNumber_data()
+{
+    QTest::addColumn<QString>("which");
+    QTest::newRow("progressive, open groups") << "progressive";
+    QTest::newRow("interlaced") << "interlaced";
+    QTest::newRow("split across two files") << "split";
+    QTest::newRow("relative names") << "relative";
+}
+
+// Frame n shows picture n in both fields, whichever way it is reached: forwards, backwards
+// (each step back across a group's start decodes from an earlier position) and at random, where
+// an open group's leading pictures need the group before.
+void TestMpeg2Source::everyFrameByItsNumber()
+{
+    QFETCH(QString, which);
+    d2v::Stream stream;
+    if (which == QLatin1String("progressive")) {
+        stream.files = {m_progressive};
+    } else if (which == QLatin1String("interlaced")) {
+        stream.files = {m_interlaced};
+    } else {
+        stream.files = {m_firstHalf, m_secondHalf};
+        if (which == QLatin1String("relative"))
+            stream.names = {QStringLiteral("VTS_01_1.VOB"), QStringLiteral("VTS_01_2.VOB")};
+    }
+    d2v::Index seen;
+    const QString d2v = project(which + QStringLiteral(" 工程.d2v"), stream, &seen);
+    QVERIFY(!d2v.isEmpty());
+    QCOMPARE(seen.pictures, media::frames);
+    QVERIFY2(seen.openGroups > 0, "the stream should have open groups for this test");
+
+    QString error;
+    QVERIFY2(open(QStringLiteral("MPEG2Source(\"%1\")").arg(d2v), error), qPrintable(error));
+    QCOMPARE(m_host->video().num_frames, media::frames);
+    QCOMPARE(m_host->video().width, media::width);
+    QCOMPARE(m_host->video().height, media::height);
+    QCOMPARE(m_host->video().fps_numerator / m_host->video().fps_denominator, 25u);
+
+    QList<int> road;
+    for (int n = 0; n < media::frames; ++n)
+        road << n;
+    for (int n = media::frames - 1; n >= 0; --n)
+        road << n;
+    QRandomGenerator random(29);
+    for (int i = 0; i < 60; ++i)
+        road << random.bounded(media::frames);
+    for (const int n : road) {
+        const Fields got = fieldsOf(n);
+        if (got != Fields{n, n})
+            QFAIL(qPrintable(
+                QStringLiteral("frame %1 shows (%2, %3)").arg(n).arg(got.top).arg(got.bottom)));
+    }
+}
+
+void TestMpeg2Source::pulldownFollowsTheFieldOperation_data()
+{
+    QTest::addColumn<int>("operation");
+    QTest::addColumn<QString>("rate"); // the Frame_Rate line; empty: the stream's
+    QTest::addColumn<int>("frames");
+    QTest::addColumn<double>("fps");
+    QTest::newRow("pulldown honoured")
+        << 0 << QString() << mpeg::pulldownPictures * 5 / 4 << 30000.0 / 1001;
+    QTest::newRow("forced film") << 1 << QStringLiteral("23976 (24000/1001)")
+                                 << mpeg::pulldownPictures << 24000.0 / 1001;
+    QTest::newRow("raw frames") << 2 << QString() << mpeg::pulldownPictures << 30000.0 / 1001;
+}
+
+// Film pictures A B C D flagged for 3:2 pulldown show, with the flags honoured, as AA AB BC CC
+// DD: five frames, two of them mixing fields of neighbouring pictures. Forced film and raw
+// frames give each picture once.
+void TestMpeg2Source::pulldownFollowsTheFieldOperation()
+{
+    QFETCH(int, operation);
+    QFETCH(QString, rate);
+    QFETCH(int, frames);
+    QFETCH(double, fps);
+    d2v::Stream stream;
+    stream.files = {m_pulldown};
+    stream.fieldOperation = operation;
+    stream.frameRate = rate;
+    d2v::Index seen;
+    const QString d2v = project(QStringLiteral("电影 %1.d2v").arg(operation), stream, &seen);
+    QVERIFY(!d2v.isEmpty());
+    QCOMPARE(seen.repeatFirst.mid(0, 4), (QList<bool>{true, false, true, false}));
+
+    QString error;
+    QVERIFY2(open(QStringLiteral("MPEG2Source(\"%1\")").arg(d2v), error), qPrintable(error));
+    const AVS_VideoInfo& video = m_host->video();
+    QCOMPARE(video.num_frames, frames);
+    QCOMPARE(double(video.fps_numerator) / video.fps_denominator, fps);
+
+    QList<Fields> expected;
+    for (int n = 0; n < frames; ++n) {
+        if (operation == 0) {
+            const int base = n / 5 * 4;
+            const Fields pattern[] = {{0, 0}, {0, 1}, {1, 2}, {2, 2}, {3, 3}};
+            const Fields& p = pattern[n % 5];
+            expected << Fields{base + p.top, base + p.bottom};
+        } else {
+            expected << Fields{n, n};
+        }
+    }
+    QList<int> order;
+    for (int n = frames - 1; n >= 0; --n)
+        order << n;
+    QRandomGenerator random(32);
+    for (int i = 0; i < 30; ++i)
+        order << random.bounded(frames);
+    for (int n = 0; n < frames; ++n)
+        order << n;
+    for (const int n : order)
+        QCOMPARE(fieldsOf(n), expected[n]);
+}
+
+// Every argument a Windows script passes, at the values that change nothing here.
+void TestMpeg2Source::windowsArgumentsAtTheirDefaults()
+{
+    d2v::Stream stream;
+    stream.files = {m_progressive};
+    const QString d2v = project(QStringLiteral("参数.d2v"), stream);
+    QString error;
+    QVERIFY2(open(QStringLiteral("MPEG2Source(\"%1\", cpu=0, idct=0, iPP=true, moderate_h=20, "
+                                 "moderate_v=40, showQ=false, fastMC=false, cpu2=\"xxxxxx\", "
+                                 "info=0, upConv=0, i420=true, iCC=false)")
+                      .arg(d2v),
+                  error),
+             qPrintable(error));
+    QCOMPARE(fieldsOf(37), (Fields{37, 37}));
+}
+
+// Clipping=left,right,top,bottom takes that much off each edge.
+void TestMpeg2Source::clippingTakesTheEdgesOff()
+{
+    d2v::Stream stream;
+    stream.files = {m_progressive};
+    stream.clipping = QStringLiteral("0,16,0,8");
+    const QString d2v = project(QStringLiteral("裁剪.d2v"), stream);
+    QString error;
+    QVERIFY2(open(QStringLiteral("MPEG2Source(\"%1\")").arg(d2v), error), qPrintable(error));
+    QCOMPARE(m_host->video().width, media::width - 16);
+    QCOMPARE(m_host->video().height, media::height - 8);
+    const QByteArray planes = m_host->frame(5);
+    // The last column's pixels are gone: bit 15's column starts at 300, now 4 pixels wide.
+    const int width = media::width - 16;
+    QCOMPARE(planes.size(), width * (media::height - 8) * 3 / 2);
+    const auto grey = [&](int x, int y) {
+        return static_cast<unsigned char>(planes[y * width + x]);
+    };
+    QVERIFY(grey(media::columnWidth / 2, media::numberRow) > 170); // 5 = bits 0 and 2
+    QVERIFY(grey(media::columnWidth * 3 / 2, media::numberRow) < 85);
+}
+
+void TestMpeg2Source::badInputsSayWhatIsWrong_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes"); // %1 in it: the progressive stream's path
+    QTest::addColumn<QString>("arguments");
+    QTest::addColumn<QString>("what");
+
+    const QByteArray good =
+        d2v::index({{m_progressive}, {}, 0, {}, QStringLiteral("0,0,0,0")}).project;
+    QByteArray otherVersion = good;
+    otherVersion.replace("DGIndexProjectFile16", "DGIndexProjectFile99");
+    // The last data line's position (its fourth field) made far larger than the file.
+    QList<QByteArray> lines = good.split('\n');
+    for (qsizetype i = lines.size() - 1; i >= 0; --i) {
+        QList<QByteArray> fields = lines[i].split(' ');
+        if (fields.size() > 8) {
+            fields[3] = "99999" + fields[3];
+            lines[i] = fields.join(' ');
+            break;
+        }
+    }
+    const QByteArray pastTheEnd = lines.join('\n');
+    const QString cut = m_folder + QStringLiteral("/截短.vob");
+    QFile whole(m_progressive);
+    QVERIFY(whole.open(QIODevice::ReadOnly));
+    QVERIFY(putFile(cut, whole.read(whole.size() / 3)));
+    const QByteArray shorter =
+        d2v::index({{m_progressive}, {cut}, 0, {}, QStringLiteral("0,0,0,0")}).project;
+    const QString text = m_folder + QStringLiteral("/文字.vob");
+    QVERIFY(putFile(text, QByteArray("这不是视频。\n").repeated(3000)));
+    QByteArray notVideo = good;
+    notVideo.replace(QFile::encodeName(m_progressive), QFile::encodeName(text));
+    QByteArray h264 = good;
+    h264.replace(QFile::encodeName(m_progressive), QFile::encodeName(m_h264));
+    QByteArray noSuchFile = good;
+    noSuchFile.replace(QFile::encodeName(m_progressive), "不存在的.vob");
+    QByteArray fileIndex = good;
+    fileIndex.replace(" 5 0 ", " 5 3 ");
+
+    QTest::newRow("not a project") << "文字.d2v" << QByteArray("这不是工程文件\n") << ""
+                                   << "不是 DVD 工程文件";
+    QTest::newRow("empty") << "空.d2v" << QByteArray("") << ""
+                           << "工程文件是空的";
+    QTest::newRow("missing") << "" << QByteArray() << ""
+                             << "工程文件不存在";
+    QTest::newRow("unknown version") << "版本.d2v" << otherVersion << ""
+                                     << "版本 99 不认识";
+    QTest::newRow("missing source") << "缺文件.d2v" << noSuchFile << ""
+                                    << "不存在的.vob\" 不存在";
+    QTest::newRow("source shorter than its lines") << "截短.d2v" << shorter << ""
+                                                   << "截短.vob\" 比工程文件所说的短";
+    QTest::newRow("data line past the end") << "越界.d2v" << pastTheEnd << ""
+                                            << "字节开始，文件只有";
+    QTest::newRow("not video") << "文字.d2v" << notVideo << ""
+                               << "没有 MPEG 视频";
+    QTest::newRow("H.264, not MPEG-2") << "h264.d2v" << h264 << ""
+                                       << "不是 MPEG-1/2 视频";
+    QTest::newRow("file number past the list") << "序号.d2v" << fileIndex << ""
+                                               << "而文件列表只有 1 个";
+    QTest::newRow("unsupported cpu") << "参数.d2v" << good << ", cpu=4"
+                                     << "cpu=4 在本程序里没有";
+    QTest::newRow("unsupported upConv") << "参数.d2v" << good << ", upConv=1"
+                                        << "upConv=1 在本程序里没有";
+    QTest::newRow("unsupported cpu2") << "参数.d2v" << good << ", cpu2=\"ooooxx\""
+                                      << "cpu2=\"ooooxx\" 在本程序里没有";
+}
+
+// Each message names MPEG2Source, the project and what is wrong; the engine goes on serving.
+void TestMpeg2Source::badInputsSayWhatIsWrong()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, arguments);
+    QFETCH(QString, what);
+    const QString path =
+        m_folder + QLatin1Char('/') + (name.isEmpty() ? QStringLiteral("没有这个.d2v") : name);
+    if (!name.isEmpty())
+        QVERIFY(putFile(path, bytes));
+    QString error;
+    QVERIFY(!open(QStringLiteral("MPEG2Source(\"%1\"%2)").arg(path, arguments), error));
+    QVERIFY2(error.startsWith(QStringLiteral("MPEG2Source: \"%1\"：").arg(path)) &&
+                 error.contains(what),
+             qPrintable(error));
+}
+
+QTEST_MAIN(TestMpeg2Source)
+#include "tst_mpeg2source.moc"
