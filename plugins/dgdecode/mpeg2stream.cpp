@@ -5,6 +5,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/log.h>
 #include <libavutil/mem.h>
 }
 
@@ -91,6 +92,8 @@ struct Mpeg2Stream::Scan
 
 Mpeg2Stream::Mpeg2Stream(const D2vProject& project) : m_project(project)
 {
+    // The preview has nowhere to show FFmpeg's console messages; faults come as SourceError.
+    av_log_set_level(AV_LOG_QUIET);
     try {
         openFiles();
         openDemuxer();
@@ -217,7 +220,7 @@ void Mpeg2Stream::openDemuxer()
     if (avformat_open_input(&m_format, nullptr, format, nullptr) < 0)
         throw SourceError("源文件不是工程文件所说的 MPEG 流");
     if (avformat_find_stream_info(m_format, nullptr) < 0)
-        throw SourceError("源文件里找不到视频");
+        throw SourceError("源文件里没有 MPEG 视频");
     const int video = av_find_best_stream(m_format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     if (video < 0)
         throw SourceError("源文件里没有 MPEG 视频");

@@ -87,6 +87,18 @@ QString make(Kind kind, const QString& path, int width, int height, int pictures
                                QStringLiteral("+ilme+ildct"), QStringLiteral("-top"),
                                QStringLiteral("1")} +
                    vob + QStringList{path});
+    case Kind::Bench:
+        return run(input(QStringLiteral("30000/1001"), pictures, width, height) +
+                   QStringList{QStringLiteral("-c:v"), QStringLiteral("mpeg2video"),
+                               QStringLiteral("-b:v"), QStringLiteral("6M"),
+                               QStringLiteral("-maxrate"), QStringLiteral("9M"),
+                               QStringLiteral("-bufsize"), QStringLiteral("1835k"),
+                               QStringLiteral("-g"), QStringLiteral("15"), QStringLiteral("-bf"),
+                               QStringLiteral("2"), QStringLiteral("-flags"),
+                               QStringLiteral("+ilme+ildct+cgop"), QStringLiteral("-top"),
+                               QStringLiteral("1"), QStringLiteral("-pix_fmt"),
+                               QStringLiteral("yuv420p")} +
+                   vob + QStringList{path});
     case Kind::Pulldown:
         break;
     }

@@ -14,6 +14,7 @@ enum class Kind {
     Progressive, // 25 fps, 100 pictures, open groups of 12 with B pictures
     Interlaced,  // the same, coded as interlaced frames, top field first
     Pulldown,    // 40 film pictures at 30000/1001, repeat_first_field in the 3:2 pattern
+    Bench,       // NTSC DVD-like: 30000/1001, interlaced, closed groups of 15, a DVD's bit rate
 };
 
 inline constexpr int pulldownPictures = 40;

@@ -5,6 +5,8 @@
 #include "core/codepage.h"
 #include "core/fragments.h"
 #include "core/script.h"
+#include "tests/plugins/dgdecode/d2vwriter.h"
+#include "tests/plugins/dgdecode/mpegmedia.h"
 #include "tests/plugins/dgdecode/testmedia.h"
 #include "tests/plugins/realengine.h"
 #include "tests/plugins/vobsubwriter.h"
@@ -56,6 +58,7 @@ private:
 
     ScriptFolder m_scripts;
     QString m_media; // a Chinese-named folder with a space, as users keep their videos in
+    QString m_project; // a DVD project there, over an MPEG-2 program stream of numbered pictures
 };
 
 namespace {
@@ -116,6 +119,13 @@ void TestSources::initTestCase()
         const QString made = media::make(kind, clip(kind));
         QVERIFY2(made.isEmpty(), qPrintable(made));
     }
+    const QString vob = m_media + QStringLiteral("/影片.vob");
+    const QString made = mpeg::make(mpeg::Kind::Interlaced, vob);
+    QVERIFY2(made.isEmpty(), qPrintable(made));
+    // Named relative to the project, as the indexer writes it by default.
+    const d2v::Index index = d2v::index({{vob}, {QStringLiteral("影片.vob")}, 0, {}, {}});
+    m_project = m_media + QStringLiteral("/影片.d2v");
+    QVERIFY(!index.project.isEmpty() && putFile(m_project, index.project));
 }
 
 QString TestSources::clip(Kind kind) const
@@ -164,6 +174,10 @@ void TestSources::generatedScriptPlays_data()
                                                << "ConvertToYV12" << 3 << 25.0;
     QTest::newRow("AVISource, RGB32") << 1 << 3 << "29.970"
                                       << "ConvertToRGB32" << 0 << 25.0;
+    QTest::newRow("MPEG2Source, YV12") << 2 << 0 << "不改变帧率"
+                                       << "ConvertToYV12" << 0 << 25.0;
+    QTest::newRow("MPEG2Source, RGB24, undot x2") << 2 << 1 << "23.976"
+                                                  << "ConvertToRGB24" << 2 << 25.0;
 }
 
 // The script exactly as " 生成 " writes it, from the form's values, plays in the preview: its
@@ -181,11 +195,13 @@ void TestSources::generatedScriptPlays()
     settings.programFolder = QFileInfo(lpFolder()).absolutePath();
     settings.separator = QLatin1Char('/');
     settings.loaderIndex = loader;
-    settings.loaderText =
-        loader == 0 ? QStringLiteral("DirectShowSource") : QStringLiteral("AVISource");
+    const QString loaders[] = {QStringLiteral("DirectShowSource"), QStringLiteral("AVISource"),
+                               QStringLiteral("MPEG2Source")};
+    settings.loaderText = loaders[loader];
     settings.frameRateIndex = rateItem;
     settings.frameRateText = rateText;
-    settings.videoPath = clip(loader == 0 ? Kind::H264Aac : Kind::MjpegPcm);
+    settings.videoPath =
+        loader == 2 ? m_project : clip(loader == 0 ? Kind::H264Aac : Kind::MjpegPcm);
     settings.colourSpaceText = colourSpace;
     for (int i = 0; i < undots; ++i)
         settings.denoise = i == 0 ? denoiseFragment() : addDenoise(settings.denoise);
@@ -202,7 +218,8 @@ void TestSources::generatedScriptPlays()
         QVERIFY(showFrame(client, frame));
         QCOMPARE(pictureOnScreen(client), pictureAt(frame, rate));
     }
-    QCOMPARE(audioState(client).rate, media::sampleRate);
+    if (loader != 2) // a DVD project's sound is in files of its own
+        QCOMPARE(audioState(client).rate, media::sampleRate);
     QVERIFY(client.play());
     QTRY_VERIFY(frameOnScreen(client) >= 12);
     client.pause();
@@ -486,8 +503,9 @@ void TestSources::badInputsSayWhatIsWrong_data()
     QTest::newRow("fps below 0") << "片段.avi" << QByteArray()
                                  << "DirectShowSource(\"%1\", fps=-25)"
                                  << "fps 必须大于 0，给出的是 -25";
-    QTest::newRow("MPEG2Source") << "片段.avi" << QByteArray() << "MPEG2Source(\"%1\")"
-                                 << "还没有读取 DVD 工程文件（.d2v）的 MPEG-2 解码部分";
+    QTest::newRow("MPEG2Source on a video file") << "片段.avi" << QByteArray()
+                                                 << "MPEG2Source(\"%1\")"
+                                                 << "不是 DVD 工程文件（.d2v）";
 }
 
 // Each message names the function, the file and what is wrong, and the preview goes on serving.

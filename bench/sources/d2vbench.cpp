@@ -1,0 +1,308 @@
+// MPEG2Source's benchmark (bench/sources/d2v.sh runs it; not a test). On a 720x480 interlaced
+// MPEG-2 program stream made here with ffmpeg, in closed groups of 15 as DVDs have them, indexed
+// by the tests' own indexer:
+//   sequential  every frame through AviSynth+ and LP/DGDecode.dll's MPEG2Source, CPU time of the
+//               whole process per frame, against `ffmpeg -i stream -f null -` on the same stream
+//               (its own choice of threads), measured the same way;
+//   seek        60 frames, each two groups or more from the one before, the median time through
+//               AviSynth+, against libavcodec alone seeking to the frame's group and decoding
+//               from the group's start to that frame;
+//   load        opening a project of over 10 MB (the stream's data lines written again and again,
+//               about 3 million pictures), against opening the stream's own small project.
+// Usage: morvane-d2v-bench AVISYNTH_LIBRARY LP_FOLDER WORK_FOLDER SECONDS
+
+#include "avsapi/avisynth_c.h"
+#include "plugins/dgdecode/d2vproject.h"
+#include "tests/plugins/dgdecode/d2vwriter.h"
+#include "tests/plugins/dgdecode/mpegmedia.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+
+#include <QByteArray>
+#include <QFile>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <dlfcn.h>
+#include <random>
+#include <spawn.h>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+struct Engine
+{
+    avs_create_script_environment_func create;
+    avs_delete_script_environment_func destroy;
+    avs_invoke_func invoke;
+    avs_take_clip_func takeClip;
+    avs_release_clip_func releaseClip;
+    avs_release_value_func releaseValue;
+    avs_get_video_info_func videoInfo;
+    avs_get_frame_func getFrame;
+    avs_release_video_frame_func releaseFrame;
+};
+
+[[noreturn]] void die(const std::string& why)
+{
+    std::fprintf(stderr, "%s\n", why.c_str());
+    std::exit(1);
+}
+
+template <typename F> F find(void* library, const char* name)
+{
+    void* symbol = dlsym(library, name);
+    if (!symbol)
+        die(std::string("AviSynth lacks ") + name);
+    return reinterpret_cast<F>(symbol);
+}
+
+Engine load(const char* path)
+{
+    void* library = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+    if (!library)
+        die(dlerror());
+    return {find<avs_create_script_environment_func>(library, "avs_create_script_environment"),
+            find<avs_delete_script_environment_func>(library, "avs_delete_script_environment"),
+            find<avs_invoke_func>(library, "avs_invoke"),
+            find<avs_take_clip_func>(library, "avs_take_clip"),
+            find<avs_release_clip_func>(library, "avs_release_clip"),
+            find<avs_release_value_func>(library, "avs_release_value"),
+            find<avs_get_video_info_func>(library, "avs_get_video_info"),
+            find<avs_get_frame_func>(library, "avs_get_frame"),
+            find<avs_release_video_frame_func>(library, "avs_release_video_frame")};
+}
+
+double processCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+double wallSeconds()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+struct Opened
+{
+    AVS_ScriptEnvironment* env;
+    AVS_Clip* clip;
+    int frames;
+};
+
+Opened open(const Engine& avs, const std::string& lp, const std::string& project)
+{
+    AVS_ScriptEnvironment* env = avs.create(avsInterfaceVersion);
+    const std::string script = "LoadPlugin(\"" + lp + "/DGDecode.dll\")\nMPEG2Source(\"" +
+                               project + "\")\n";
+    AVS_Value text{avsTypeString, 0, {}};
+    text.d.string = script.c_str();
+    const AVS_Value value = avs.invoke(env, "Eval", text, nullptr);
+    if (value.type != avsTypeClip)
+        die(std::string("the script failed: ") +
+            (value.type == avsTypeError ? value.d.string : "no clip"));
+    AVS_Clip* clip = avs.takeClip(value, env);
+    avs.releaseValue(value);
+    return {env, clip, avs.videoInfo(clip)->num_frames};
+}
+
+void close(const Engine& avs, const Opened& opened)
+{
+    avs.releaseClip(opened.clip);
+    avs.destroy(opened.env);
+}
+
+double ffmpegCpuSeconds(const std::string& stream)
+{
+    const char* argv[] = {"ffmpeg", "-v",   "error", "-i", stream.c_str(),
+                          "-an",    "-f",   "null",  "-",  nullptr};
+    pid_t child = 0;
+    if (posix_spawnp(&child, "ffmpeg", nullptr, nullptr, const_cast<char**>(argv), environ) != 0)
+        die("ffmpeg did not start");
+    int status = 0;
+    rusage usage{};
+    wait4(child, &status, 0, &usage);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        die("ffmpeg failed");
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// libavcodec alone: a byte seek to the group and decoding until the picture's place in it
+// comes out (closed groups: the group's pictures come out first, in display order).
+std::vector<double> bareSeeks(const std::string& stream, const std::vector<std::int64_t>& starts,
+                              const std::vector<int>& places)
+{
+    AVFormatContext* format = nullptr;
+    if (avformat_open_input(&format, stream.c_str(), nullptr, nullptr) < 0 ||
+        avformat_find_stream_info(format, nullptr) < 0)
+        die("libavformat cannot open the stream");
+    const int video = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    const AVCodec* codec = avcodec_find_decoder(format->streams[video]->codecpar->codec_id);
+    AVCodecContext* decoder = avcodec_alloc_context3(codec);
+    avcodec_parameters_to_context(decoder, format->streams[video]->codecpar);
+    decoder->thread_count = 1;
+    avcodec_open2(decoder, codec, nullptr);
+    AVPacket* packet = av_packet_alloc();
+    AVFrame* frame = av_frame_alloc();
+    std::vector<double> times;
+    for (size_t i = 0; i < starts.size(); ++i) {
+        const double start = wallSeconds();
+        av_seek_frame(format, -1, starts[i], AVSEEK_FLAG_BYTE);
+        avcodec_flush_buffers(decoder);
+        int out = 0;
+        while (out <= places[i] && av_read_frame(format, packet) >= 0) {
+            if (packet->stream_index == video && avcodec_send_packet(decoder, packet) == 0) {
+                while (avcodec_receive_frame(decoder, frame) == 0)
+                    ++out;
+            }
+            av_packet_unref(packet);
+        }
+        times.push_back(wallSeconds() - start);
+    }
+    av_frame_free(&frame);
+    av_packet_free(&packet);
+    avcodec_free_context(&decoder);
+    avformat_close_input(&format);
+    return times;
+}
+
+// The project's data lines again and again, until the text is over 10 MB.
+QByteArray largeProject(const QByteArray& project)
+{
+    const qsizetype first = project.indexOf("\r\n\r\n", project.indexOf("Location=")) + 4;
+    const qsizetype end = project.indexOf("\r\n\r\nFINISHED");
+    QByteArray lines = project.mid(first, end - first);
+    lines.replace(" ff", "");
+    lines += "\r\n";
+    QByteArray text = project.left(first);
+    while (text.size() < 10 * 1024 * 1024)
+        text += lines;
+    text.chop(2);
+    return text + " ff\r\n\r\nFINISHED\r\n";
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 5)
+        die(std::string("usage: ") + argv[0] + " AVISYNTH_LIBRARY LP_FOLDER WORK_FOLDER SECONDS");
+    const Engine avs = load(argv[1]);
+    const std::string lp = argv[2];
+    const QString work = QString::fromLocal8Bit(argv[3]);
+    const int pictures = std::max(60, int(std::atof(argv[4]) * 30000 / 1001));
+
+    const QString stream = work + QStringLiteral("/dvd.vob");
+    std::printf("Making %d pictures of 720x480 interlaced MPEG-2...\n", pictures);
+    std::fflush(stdout);
+    const QString failed =
+        morvane::test::mpeg::make(morvane::test::mpeg::Kind::Bench, stream, 720, 480, pictures);
+    if (!failed.isEmpty())
+        die(failed.toStdString());
+    const morvane::test::d2v::Index index = morvane::test::d2v::index({{stream}, {}, 0, {}, {}});
+    const std::string project = QString(work + QStringLiteral("/dvd.d2v")).toStdString();
+    {
+        QFile file(QString::fromStdString(project));
+        if (!file.open(QIODevice::WriteOnly) || file.write(index.project) != index.project.size())
+            die("cannot write the project");
+    }
+
+    // Sequential: the plug-in's pass and ffmpeg's, twice each in turn, the better of each.
+    double ours = 1e9;
+    double theirs = 1e9;
+    int frames = 0;
+    for (int round = 0; round < 2; ++round) {
+        const Opened opened = open(avs, lp, project);
+        frames = opened.frames;
+        const double start = processCpuSeconds();
+        for (int n = 0; n < frames; ++n)
+            avs.releaseFrame(avs.getFrame(opened.clip, n));
+        ours = std::min(ours, processCpuSeconds() - start);
+        close(avs, opened);
+        theirs = std::min(theirs, ffmpegCpuSeconds(stream.toStdString()));
+    }
+    std::printf("sequential, %d frames: CPU per frame %.3f ms through AviSynth+, %.3f ms "
+                "ffmpeg, ratio %.2f (goal at most 1.15)\n",
+                frames, ours / frames * 1e3, theirs / frames * 1e3, ours / theirs);
+
+    // Seek: frames in groups at least two apart from the one before, so that every one seeks.
+    const morvane::plugins::D2vProject parsed =
+        morvane::plugins::parseD2v(index.project.toStdString(), "");
+    const int groups = int(parsed.groups.size());
+    std::mt19937 random(29);
+    std::vector<int> picks;
+    std::vector<std::int64_t> starts;
+    std::vector<int> places;
+    int previous = -10;
+    while (picks.size() < 60 && groups > 4) {
+        const int group = int(random() % unsigned(groups));
+        if (std::abs(group - previous) < 2)
+            continue;
+        previous = group;
+        const auto& g = parsed.groups[size_t(group)];
+        const int place = int(random() % g.pictures.size());
+        picks.push_back(g.firstPicture + place);
+        starts.push_back(g.position);
+        places.push_back(place);
+    }
+    const Opened opened = open(avs, lp, project);
+    std::vector<double> viaEngine;
+    for (const int n : picks) {
+        const double start = wallSeconds();
+        avs.releaseFrame(avs.getFrame(opened.clip, n));
+        viaEngine.push_back(wallSeconds() - start);
+    }
+    close(avs, opened);
+    const std::vector<double> bare = bareSeeks(stream.toStdString(), starts, places);
+    std::printf("seek, %zu frames: median %.2f ms through AviSynth+, %.2f ms libavcodec alone "
+                "from the group's start, ratio %.2f (goal at most 1.2)\n",
+                picks.size(), median(viaEngine) * 1e3, median(bare) * 1e3,
+                median(viaEngine) / median(bare));
+
+    // Load: a project of over 10 MB against the small one, each opened three times.
+    const std::string large = QString(work + QStringLiteral("/large.d2v")).toStdString();
+    {
+        QFile file(QString::fromStdString(large));
+        const QByteArray text = largeProject(index.project);
+        if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
+            die("cannot write the large project");
+    }
+    std::vector<double> small, big;
+    int bigFrames = 0;
+    for (int round = 0; round < 3; ++round) {
+        double start = wallSeconds();
+        Opened o = open(avs, lp, project);
+        small.push_back(wallSeconds() - start);
+        close(avs, o);
+        start = wallSeconds();
+        o = open(avs, lp, large);
+        big.push_back(wallSeconds() - start);
+        bigFrames = o.frames;
+        close(avs, o);
+    }
+    std::printf("load: a %.1f MB project (%d frames) opens in %.3f s, the stream's own (%d "
+                "frames) in %.3f s, ratio %.1f (goal: the large one within a second)\n",
+                double(QFile(QString::fromStdString(large)).size()) / (1024 * 1024), bigFrames,
+                median(big), frames, median(small), median(big) / median(small));
+    return 0;
+}
