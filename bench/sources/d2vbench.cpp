@@ -219,7 +219,7 @@ int main(int argc, char** argv)
         morvane::test::mpeg::make(morvane::test::mpeg::Kind::Bench, stream, 720, 480, pictures);
     if (!failed.isEmpty())
         die(failed.toStdString());
-    const morvane::test::d2v::Index index = morvane::test::d2v::index({{stream}, {}, 0, {}, {}});
+    const morvane::test::d2v::Index index = morvane::test::d2v::index({{stream}, {}, 0, {}, QStringLiteral("0,0,0,0")});
     const std::string project = QString(work + QStringLiteral("/dvd.d2v")).toStdString();
     {
         QFile file(QString::fromStdString(project));

@@ -123,7 +123,7 @@ void TestSources::initTestCase()
     const QString made = mpeg::make(mpeg::Kind::Interlaced, vob);
     QVERIFY2(made.isEmpty(), qPrintable(made));
     // Named relative to the project, as the indexer writes it by default.
-    const d2v::Index index = d2v::index({{vob}, {QStringLiteral("影片.vob")}, 0, {}, {}});
+    const d2v::Index index = d2v::index({{vob}, {QStringLiteral("影片.vob")}, 0, {}, QStringLiteral("0,0,0,0")});
     m_project = m_media + QStringLiteral("/影片.d2v");
     QVERIFY(!index.project.isEmpty() && putFile(m_project, index.project));
 }
