@@ -4,9 +4,9 @@
 //   sequential  every frame through AviSynth+ and LP/DGDecode.dll's MPEG2Source, CPU time of the
 //               whole process per frame, against `ffmpeg -i stream -f null -` on the same stream
 //               (its own choice of threads), measured the same way;
-//   seek        60 frames, each two groups or more from the one before, the median time through
-//               AviSynth+, against libavcodec alone seeking to the frame's group and decoding
-//               from the group's start to that frame;
+//   seek        150 frames, each two groups or more from the one before, the median time
+//               through AviSynth+, against libavcodec alone seeking to the frame's group and
+//               decoding from the group's start to that frame, the two taking turns;
 //   load        opening a project of over 10 MB (the stream's data lines written again and again,
 //               about 3 million pictures), against opening the stream's own small project.
 // Usage: morvane-d2v-bench AVISYNTH_LIBRARY LP_FOLDER WORK_FOLDER SECONDS
@@ -112,8 +112,8 @@ struct Opened
 Opened open(const Engine& avs, const std::string& lp, const std::string& project)
 {
     AVS_ScriptEnvironment* env = avs.create(avsInterfaceVersion);
-    const std::string script = "LoadPlugin(\"" + lp + "/DGDecode.dll\")\nMPEG2Source(\"" +
-                               project + "\")\n";
+    const std::string script =
+        "LoadPlugin(\"" + lp + "/DGDecode.dll\")\nMPEG2Source(\"" + project + "\")\n";
     AVS_Value text{avsTypeString, 0, {}};
     text.d.string = script.c_str();
     const AVS_Value value = avs.invoke(env, "Eval", text, nullptr);
@@ -133,8 +133,8 @@ void close(const Engine& avs, const Opened& opened)
 
 double ffmpegCpuSeconds(const std::string& stream)
 {
-    const char* argv[] = {"ffmpeg", "-v",   "error", "-i", stream.c_str(),
-                          "-an",    "-f",   "null",  "-",  nullptr};
+    const char* argv[] = {"ffmpeg", "-v", "error", "-i", stream.c_str(),
+                          "-an",    "-f", "null",  "-",  nullptr};
     pid_t child = 0;
     if (posix_spawnp(&child, "ffmpeg", nullptr, nullptr, const_cast<char**>(argv), environ) != 0)
         die("ffmpeg did not start");
@@ -149,42 +149,50 @@ double ffmpegCpuSeconds(const std::string& stream)
 
 // libavcodec alone: a byte seek to the group and decoding until the picture's place in it
 // comes out (closed groups: the group's pictures come out first, in display order).
-std::vector<double> bareSeeks(const std::string& stream, const std::vector<std::int64_t>& starts,
-                              const std::vector<int>& places)
+class BareDecoder
 {
-    AVFormatContext* format = nullptr;
-    if (avformat_open_input(&format, stream.c_str(), nullptr, nullptr) < 0 ||
-        avformat_find_stream_info(format, nullptr) < 0)
-        die("libavformat cannot open the stream");
-    const int video = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-    const AVCodec* codec = avcodec_find_decoder(format->streams[video]->codecpar->codec_id);
-    AVCodecContext* decoder = avcodec_alloc_context3(codec);
-    avcodec_parameters_to_context(decoder, format->streams[video]->codecpar);
-    decoder->thread_count = 1;
-    avcodec_open2(decoder, codec, nullptr);
-    AVPacket* packet = av_packet_alloc();
-    AVFrame* frame = av_frame_alloc();
-    std::vector<double> times;
-    for (size_t i = 0; i < starts.size(); ++i) {
-        const double start = wallSeconds();
-        av_seek_frame(format, -1, starts[i], AVSEEK_FLAG_BYTE);
-        avcodec_flush_buffers(decoder);
+public:
+    explicit BareDecoder(const std::string& stream)
+    {
+        if (avformat_open_input(&m_format, stream.c_str(), nullptr, nullptr) < 0 ||
+            avformat_find_stream_info(m_format, nullptr) < 0)
+            die("libavformat cannot open the stream");
+        m_video = av_find_best_stream(m_format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+        const AVCodec* codec = avcodec_find_decoder(m_format->streams[m_video]->codecpar->codec_id);
+        m_decoder = avcodec_alloc_context3(codec);
+        avcodec_parameters_to_context(m_decoder, m_format->streams[m_video]->codecpar);
+        m_decoder->thread_count = 1;
+        avcodec_open2(m_decoder, codec, nullptr);
+    }
+    ~BareDecoder()
+    {
+        av_frame_free(&m_frame);
+        av_packet_free(&m_packet);
+        avcodec_free_context(&m_decoder);
+        avformat_close_input(&m_format);
+    }
+    void seek(std::int64_t position, int place)
+    {
+        av_seek_frame(m_format, -1, position, AVSEEK_FLAG_BYTE);
+        avcodec_flush_buffers(m_decoder);
         int out = 0;
-        while (out <= places[i] && av_read_frame(format, packet) >= 0) {
-            if (packet->stream_index == video && avcodec_send_packet(decoder, packet) == 0) {
-                while (avcodec_receive_frame(decoder, frame) == 0)
+        while (out <= place && av_read_frame(m_format, m_packet) >= 0) {
+            if (m_packet->stream_index == m_video &&
+                avcodec_send_packet(m_decoder, m_packet) == 0) {
+                while (avcodec_receive_frame(m_decoder, m_frame) == 0)
                     ++out;
             }
-            av_packet_unref(packet);
+            av_packet_unref(m_packet);
         }
-        times.push_back(wallSeconds() - start);
     }
-    av_frame_free(&frame);
-    av_packet_free(&packet);
-    avcodec_free_context(&decoder);
-    avformat_close_input(&format);
-    return times;
-}
+
+private:
+    AVFormatContext* m_format = nullptr;
+    AVCodecContext* m_decoder = nullptr;
+    AVPacket* m_packet = av_packet_alloc();
+    AVFrame* m_frame = av_frame_alloc();
+    int m_video = -1;
+};
 
 // The project's data lines again and again, until the text is over 10 MB.
 QByteArray largeProject(const QByteArray& project)
@@ -219,7 +227,8 @@ int main(int argc, char** argv)
         morvane::test::mpeg::make(morvane::test::mpeg::Kind::Bench, stream, 720, 480, pictures);
     if (!failed.isEmpty())
         die(failed.toStdString());
-    const morvane::test::d2v::Index index = morvane::test::d2v::index({{stream}, {}, 0, {}, QStringLiteral("0,0,0,0")});
+    const morvane::test::d2v::Index index =
+        morvane::test::d2v::index({{stream}, {}, 0, {}, QStringLiteral("0,0,0,0")});
     const std::string project = QString(work + QStringLiteral("/dvd.d2v")).toStdString();
     {
         QFile file(QString::fromStdString(project));
@@ -254,7 +263,7 @@ int main(int argc, char** argv)
     std::vector<std::int64_t> starts;
     std::vector<int> places;
     int previous = -10;
-    while (picks.size() < 60 && groups > 4) {
+    while (picks.size() < 150 && groups > 4) {
         const int group = int(random() % unsigned(groups));
         if (std::abs(group - previous) < 2)
             continue;
@@ -265,15 +274,20 @@ int main(int argc, char** argv)
         starts.push_back(g.position);
         places.push_back(place);
     }
+    // The two take turns on each frame, so that a busy moment weighs on both.
     const Opened opened = open(avs, lp, project);
+    BareDecoder bareDecoder(stream.toStdString());
     std::vector<double> viaEngine;
-    for (const int n : picks) {
-        const double start = wallSeconds();
-        avs.releaseFrame(avs.getFrame(opened.clip, n));
+    std::vector<double> bare;
+    for (size_t i = 0; i < picks.size(); ++i) {
+        double start = wallSeconds();
+        avs.releaseFrame(avs.getFrame(opened.clip, picks[i]));
         viaEngine.push_back(wallSeconds() - start);
+        start = wallSeconds();
+        bareDecoder.seek(starts[i], places[i]);
+        bare.push_back(wallSeconds() - start);
     }
     close(avs, opened);
-    const std::vector<double> bare = bareSeeks(stream.toStdString(), starts, places);
     std::printf("seek, %zu frames: median %.2f ms through AviSynth+, %.2f ms libavcodec alone "
                 "from the group's start, ratio %.2f (goal at most 1.2)\n",
                 picks.size(), median(viaEngine) * 1e3, median(bare) * 1e3,

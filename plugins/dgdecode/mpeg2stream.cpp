@@ -12,6 +12,7 @@ extern "C" {
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <sys/stat.h>
 
 namespace morvane::plugins {
@@ -20,12 +21,14 @@ namespace {
 
 // Pictures kept around the one asked for: more than a DVD group holds (at most 18 in NTSC, 15
 // in PAL), so stepping back through a group and two groups' mixed-field frames decode once.
-constexpr size_t keptPictures = 64;
+constexpr size_t keptPictures = 24;
 constexpr int ioBufferSize = 64 * 1024;
 
 constexpr int pictureStartCode = 0x00;
 constexpr int groupStartCode = 0xb8;
 constexpr int bPicture = 3;
+constexpr int firstSliceCode = 0x01;
+constexpr int lastSliceCode = 0xaf;
 
 // A packet's tag, carried through the decoder in its pts: the group, the picture's temporal
 // reference (its display place in the group) and whether it must not be taken.
@@ -71,12 +74,21 @@ struct Mpeg2Stream::Scan
     explicit Scan(const AVPacket& packet)
     {
         const std::uint8_t* data = packet.data;
-        const int size = packet.size;
-        for (int i = 0; i + 7 < size; ++i) {
-            if (data[i] != 0 || data[i + 1] != 0 || data[i + 2] != 1)
+        const std::uint8_t* end = packet.data + packet.size;
+        // The headers come before the picture's slices; a picture's tens of kilobytes of slices
+        // are not searched. A packet that starts inside the picture before (after a seek) has
+        // slices first, so the search stops only at a slice after the picture header.
+        while (end - data > 8) {
+            const auto* one =
+                static_cast<const std::uint8_t*>(std::memchr(data + 2, 1, end - data - 6));
+            if (!one)
+                break;
+            if (one[-1] != 0 || one[-2] != 0) {
+                data = one - 1;
                 continue;
-            const int code = data[i + 3];
-            const std::uint8_t* body = data + i + 4;
+            }
+            const int code = one[1];
+            const std::uint8_t* body = one + 2;
             if (code == groupStartCode) {
                 groupHeader = true;
                 // After the 25-bit time code: closed_gop, then broken_link.
@@ -84,8 +96,10 @@ struct Mpeg2Stream::Scan
             } else if (code == pictureStartCode && reference < 0) {
                 reference = (body[0] << 2) | (body[1] >> 6);
                 type = (body[1] >> 3) & 7;
+            } else if (code >= firstSliceCode && code <= lastSliceCode && reference >= 0) {
+                break;
             }
-            i += 3;
+            data = one - 1;
         }
     }
 };

@@ -88,15 +88,36 @@ QString make(Kind kind, const QString& path, int width, int height, int pictures
                                QStringLiteral("1")} +
                    vob + QStringList{path});
     case Kind::Bench:
-        return run(input(QStringLiteral("30000/1001"), pictures, width, height) +
-                   QStringList{QStringLiteral("-c:v"), QStringLiteral("mpeg2video"),
-                               QStringLiteral("-b:v"), QStringLiteral("6M"),
-                               QStringLiteral("-maxrate"), QStringLiteral("9M"),
-                               QStringLiteral("-bufsize"), QStringLiteral("1835k"),
-                               QStringLiteral("-g"), QStringLiteral("15"), QStringLiteral("-bf"),
-                               QStringLiteral("2"), QStringLiteral("-flags"),
-                               QStringLiteral("+ilme+ildct+cgop"), QStringLiteral("-top"),
-                               QStringLiteral("1"), QStringLiteral("-pix_fmt"),
+        // Moving test patterns under grain, which keeps the bit rate and the decoder busy as
+        // film does; no numbers to read.
+        return run(QStringList{QStringLiteral("-f"),
+                               QStringLiteral("lavfi"),
+                               QStringLiteral("-i"),
+                               QStringLiteral("testsrc2=s=%1x%2:r=30000/1001,"
+                                              "noise=alls=12:allf=t+u")
+                                   .arg(width)
+                                   .arg(height),
+                               QStringLiteral("-frames:v"),
+                               QString::number(pictures),
+                               QStringLiteral("-c:v"),
+                               QStringLiteral("mpeg2video"),
+                               QStringLiteral("-b:v"),
+                               QStringLiteral("6M"),
+                               QStringLiteral("-maxrate"),
+                               QStringLiteral("9M"),
+                               QStringLiteral("-bufsize"),
+                               QStringLiteral("1835k"),
+                               QStringLiteral("-g"),
+                               QStringLiteral("15"),
+                               QStringLiteral("-bf"),
+                               QStringLiteral("2"),
+                               QStringLiteral("-flags"),
+                               QStringLiteral("+ilme+ildct+cgop"),
+                               QStringLiteral("-sc_threshold"),
+                               QStringLiteral("1000000000"),
+                               QStringLiteral("-top"),
+                               QStringLiteral("1"),
+                               QStringLiteral("-pix_fmt"),
                                QStringLiteral("yuv420p")} +
                    vob + QStringList{path});
     case Kind::Pulldown:

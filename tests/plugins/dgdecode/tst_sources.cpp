@@ -57,7 +57,7 @@ private:
     QString withPlugin(const QString& name, const QString& text) const;
 
     ScriptFolder m_scripts;
-    QString m_media; // a Chinese-named folder with a space, as users keep their videos in
+    QString m_media;   // a Chinese-named folder with a space, as users keep their videos in
     QString m_project; // a DVD project there, over an MPEG-2 program stream of numbered pictures
 };
 
@@ -123,7 +123,8 @@ void TestSources::initTestCase()
     const QString made = mpeg::make(mpeg::Kind::Interlaced, vob);
     QVERIFY2(made.isEmpty(), qPrintable(made));
     // Named relative to the project, as the indexer writes it by default.
-    const d2v::Index index = d2v::index({{vob}, {QStringLiteral("影片.vob")}, 0, {}, QStringLiteral("0,0,0,0")});
+    const d2v::Index index =
+        d2v::index({{vob}, {QStringLiteral("影片.vob")}, 0, {}, QStringLiteral("0,0,0,0")});
     m_project = m_media + QStringLiteral("/影片.d2v");
     QVERIFY(!index.project.isEmpty() && putFile(m_project, index.project));
 }
@@ -503,9 +504,9 @@ void TestSources::badInputsSayWhatIsWrong_data()
     QTest::newRow("fps below 0") << "片段.avi" << QByteArray()
                                  << "DirectShowSource(\"%1\", fps=-25)"
                                  << "fps 必须大于 0，给出的是 -25";
-    QTest::newRow("MPEG2Source on a video file") << "片段.avi" << QByteArray()
-                                                 << "MPEG2Source(\"%1\")"
-                                                 << "不是 DVD 工程文件（.d2v）";
+    QTest::newRow("MPEG2Source on a video file")
+        << "片段.avi" << QByteArray() << "MPEG2Source(\"%1\")"
+        << "不是 DVD 工程文件（.d2v）";
 }
 
 // Each message names the function, the file and what is wrong, and the preview goes on serving.
