@@ -273,26 +273,33 @@ void TestMpeg2Source::windowsArgumentsAtTheirDefaults()
     QCOMPARE(fieldsOf(37), (Fields{37, 37}));
 }
 
-// Clipping=left,right,top,bottom takes that much off each edge.
+// Clipping=left,right,top,bottom takes that much off each edge: the picture's number is found
+// where its columns moved to. Each column is 20 pixels wide and the white band 40 rows high, so
+// 18 columns and 30 rows off put every reading point a column and the band's edge away from
+// where it would be without clipping.
 void TestMpeg2Source::clippingTakesTheEdgesOff()
 {
+    constexpr int left = 18, right = 4, top = 30, bottom = 6;
     d2v::Stream stream;
     stream.files = {m_progressive};
-    stream.clipping = QStringLiteral("0,16,0,8");
+    stream.clipping = QStringLiteral("%1,%2,%3,%4").arg(left).arg(right).arg(top).arg(bottom);
     const QString d2v = project(QStringLiteral("裁剪.d2v"), stream);
     QString error;
     QVERIFY2(open(QStringLiteral("MPEG2Source(\"%1\")").arg(d2v), error), qPrintable(error));
-    QCOMPARE(m_host->video().width, media::width - 16);
-    QCOMPARE(m_host->video().height, media::height - 8);
-    const QByteArray planes = m_host->frame(5);
-    // The last column's pixels are gone: bit 15's column starts at 300, now 4 pixels wide.
-    const int width = media::width - 16;
-    QCOMPARE(planes.size(), width * (media::height - 8) * 3 / 2);
+    const int width = media::width - left - right;
+    QCOMPARE(m_host->video().width, width);
+    QCOMPARE(m_host->video().height, media::height - top - bottom);
+    const QByteArray planes = m_host->frame(45);
+    QCOMPARE(planes.size(), width * (media::height - top - bottom) * 3 / 2);
+    // In the source picture's coordinates.
     const auto grey = [&](int x, int y) {
-        return static_cast<unsigned char>(planes[y * width + x]);
+        return static_cast<unsigned char>(planes[(y - top) * width + x - left]);
     };
-    QVERIFY(grey(media::columnWidth / 2, media::numberRow) > 170); // 5 = bits 0 and 2
-    QVERIFY(grey(media::columnWidth * 3 / 2, media::numberRow) < 85);
+    const int row = media::bandHeight + 5; // just under the band
+    QList<int> greys{grey(media::columnWidth - 1, top + 2), grey(media::columnWidth - 1, row)};
+    for (int bit = 1; bit < 15; ++bit) // the last column is partly clipped off
+        greys << grey(bit * media::columnWidth + media::columnWidth / 2, row);
+    QCOMPARE(media::numberFromGreys(greys), 45);
 }
 
 void TestMpeg2Source::badInputsSayWhatIsWrong_data()
