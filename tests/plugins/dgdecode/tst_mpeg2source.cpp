@@ -338,6 +338,8 @@ void TestMpeg2Source::badInputsSayWhatIsWrong_data()
     h264.replace(QFile::encodeName(m_progressive), QFile::encodeName(m_h264));
     QByteArray noSuchFile = good;
     noSuchFile.replace(QFile::encodeName(m_progressive), "不存在的.vob");
+    QByteArray otherSize = good;
+    otherSize.replace("Picture_Size=320x240", "Picture_Size=720x480");
     QByteArray fileIndex = good;
     fileIndex.replace(" 5 0 ", " 5 3 ");
 
@@ -355,6 +357,8 @@ void TestMpeg2Source::badInputsSayWhatIsWrong_data()
                                                    << "截短.vob\" 比工程文件所说的短";
     QTest::newRow("data line past the end") << "越界.d2v" << pastTheEnd << ""
                                             << "字节开始，文件只有";
+    QTest::newRow("size not the stream's") << "尺寸.d2v" << otherSize << ""
+                                           << "画面尺寸 720x480 与视频的 320x240 不符";
     QTest::newRow("not video") << "文字.d2v" << notVideo << ""
                                << "没有 MPEG 视频";
     QTest::newRow("H.264, not MPEG-2") << "h264.d2v" << h264 << ""
