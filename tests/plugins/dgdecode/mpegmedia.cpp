@@ -37,10 +37,10 @@ QStringList input(const QString& rate, int pictures, int width, int height)
             QStringLiteral("-frames:v"), QString::number(pictures)};
 }
 
-QStringList encoder()
+QStringList encoder(const QString& pixelFormat = QStringLiteral("yuv420p"))
 {
     return {QStringLiteral("-c:v"), QStringLiteral("mpeg2video"), QStringLiteral("-q:v"),
-            QStringLiteral("3"),    QStringLiteral("-pix_fmt"),   QStringLiteral("yuv420p")};
+            QStringLiteral("3"),    QStringLiteral("-pix_fmt"),   pixelFormat};
 }
 
 const QStringList vob{QStringLiteral("-f"), QStringLiteral("vob")};
@@ -76,7 +76,10 @@ QString make(Kind kind, const QString& path, int width, int height, int pictures
 {
     switch (kind) {
     case Kind::Progressive:
-        return run(input(QStringLiteral("25"), pictures, width, height) + encoder() +
+    case Kind::Chroma422:
+        return run(input(QStringLiteral("25"), pictures, width, height) +
+                   encoder(kind == Kind::Chroma422 ? QStringLiteral("yuv422p")
+                                                   : QStringLiteral("yuv420p")) +
                    QStringList{QStringLiteral("-g"), QStringLiteral("12"), QStringLiteral("-bf"),
                                QStringLiteral("2")} +
                    vob + QStringList{path});

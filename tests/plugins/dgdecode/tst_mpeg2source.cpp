@@ -71,7 +71,7 @@ private:
     QTemporaryDir m_dir;
     QString m_folder; // Chinese-named, with a space
     std::unique_ptr<AvisynthHost> m_host;
-    QString m_progressive, m_interlaced, m_pulldown, m_firstHalf, m_secondHalf, m_h264;
+    QString m_progressive, m_interlaced, m_pulldown, m_chroma422, m_firstHalf, m_secondHalf, m_h264;
 };
 
 void TestMpeg2Source::initTestCase()
@@ -87,7 +87,9 @@ void TestMpeg2Source::initTestCase()
     m_progressive = m_folder + QStringLiteral("/逐行.vob");
     m_interlaced = m_folder + QStringLiteral("/隔行.vob");
     m_pulldown = m_folder + QStringLiteral("/电影.vob");
+    m_chroma422 = m_folder + QStringLiteral("/422.vob");
     for (const auto& [kind, path] : {std::pair{mpeg::Kind::Progressive, m_progressive},
+                                     std::pair{mpeg::Kind::Chroma422, m_chroma422},
                                      std::pair{mpeg::Kind::Interlaced, m_interlaced},
                                      std::pair{mpeg::Kind::Pulldown, m_pulldown}}) {
         const QString failed =
@@ -146,10 +148,12 @@ Fields TestMpeg2Source::fieldsOf(int frame)
 void TestMpeg2Source::everyFrameByItsNumber_data()
 {
     QTest::addColumn<QString>("which");
-    QTest::newRow("progressive, open groups") << "progressive";
-    QTest::newRow("interlaced") << "interlaced";
-    QTest::newRow("split across two files") << "split";
-    QTest::newRow("relative names") << "relative";
+    QTest::addColumn<int>("bytesPerPixelTimes2"); // of all planes: 3 for 4:2:0, 4 for 4:2:2
+    QTest::newRow("progressive, open groups") << "progressive" << 3;
+    QTest::newRow("interlaced") << "interlaced" << 3;
+    QTest::newRow("4:2:2") << "422" << 4;
+    QTest::newRow("split across two files") << "split" << 3;
+    QTest::newRow("relative names") << "relative" << 3;
 }
 
 // Frame n shows picture n in both fields, whichever way it is reached: forwards, backwards
@@ -158,9 +162,12 @@ void TestMpeg2Source::everyFrameByItsNumber_data()
 void TestMpeg2Source::everyFrameByItsNumber()
 {
     QFETCH(QString, which);
+    QFETCH(int, bytesPerPixelTimes2);
     d2v::Stream stream;
     if (which == QLatin1String("progressive")) {
         stream.files = {m_progressive};
+    } else if (which == QLatin1String("422")) {
+        stream.files = {m_chroma422};
     } else if (which == QLatin1String("interlaced")) {
         stream.files = {m_interlaced};
     } else {
@@ -180,6 +187,7 @@ void TestMpeg2Source::everyFrameByItsNumber()
     QCOMPARE(m_host->video().width, media::width);
     QCOMPARE(m_host->video().height, media::height);
     QCOMPARE(m_host->video().fps_numerator / m_host->video().fps_denominator, 25u);
+    QCOMPARE(m_host->frame(0).size(), media::width * media::height * bytesPerPixelTimes2 / 2);
 
     QList<int> road;
     for (int n = 0; n < media::frames; ++n)
