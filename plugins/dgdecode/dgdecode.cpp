@@ -133,7 +133,7 @@ std::string unsupportedArgument(AVS_Value args)
     return {};
 }
 
-AVS_Value AVSC_CC mpeg2Source(AVS_ScriptEnvironment* env, AVS_Value args, void*)
+AVS_Value openMpeg2Source(AVS_ScriptEnvironment* env, AVS_Value args)
 {
     const std::string project = asString(argument(args, mpD2v), "");
     if (project.empty())
@@ -145,6 +145,15 @@ AVS_Value AVSC_CC mpeg2Source(AVS_ScriptEnvironment* env, AVS_Value args, void*)
                      " 在本程序里没有（后处理、iDCT 选择、信息叠加和色彩上转换都只接受默认值）；"
                      "请去掉这个参数"));
     return openMpeg2Clip(env, project);
+}
+
+AVS_Value AVSC_CC mpeg2Source(AVS_ScriptEnvironment* env, AVS_Value args, void*)
+{
+    try {
+        return openMpeg2Source(env, args);
+    } catch (...) { // out of memory for a message: nothing is thrown into AviSynth
+        return errorValue("MPEG2Source: 内存不足");
+    }
 }
 
 constexpr ScriptFunction functions[] = {
