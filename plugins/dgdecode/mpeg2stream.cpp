@@ -7,6 +7,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/log.h>
 #include <libavutil/mem.h>
+#include <libavutil/pixdesc.h>
 }
 
 #include <algorithm>
@@ -23,6 +24,7 @@ namespace {
 // in PAL), so stepping back through a group and two groups' mixed-field frames decode once.
 constexpr size_t keptPictures = 24;
 constexpr int ioBufferSize = 64 * 1024;
+constexpr int maxPacketsBeforeGroup = 4096;
 
 constexpr int pictureStartCode = 0x00;
 constexpr int groupStartCode = 0xb8;
@@ -115,6 +117,13 @@ Mpeg2Stream::Mpeg2Stream(const D2vProject& project) : m_project(project)
         openDecoder();
         // The first picture shows that the stream decodes and has the project's size.
         const PictureRef first = picture(0);
+        if (first->format != AV_PIX_FMT_YUV420P && first->format != AV_PIX_FMT_YUV422P)
+            throw SourceError(std::string("视频的像素格式 ") +
+                              (av_get_pix_fmt_name(AVPixelFormat(first->format))
+                                   ? av_get_pix_fmt_name(AVPixelFormat(first->format))
+                                   : "?") +
+                              " 不是 4:2:0 或 4:2:2");
+        m_is420 = first->format == AV_PIX_FMT_YUV420P;
         if (first->width != project.width || first->height != project.height)
             throw SourceError("工程文件的画面尺寸 " + std::to_string(project.width) + "x" +
                               std::to_string(project.height) + " 与视频的 " +
@@ -348,7 +357,12 @@ bool Mpeg2Stream::decodeUntil(int picture, int lastGroup)
     AVPacket* packet = av_packet_alloc();
     if (!packet)
         throw SourceError("内存不足");
+    int unplaced = 0; // packets read since the seek without a group header
     while (!m_pictures.count(picture) && !m_ended) {
+        // A position that points nowhere near a group header (a project made for another
+        // stream) ends the search instead of reading a DVD's gigabytes.
+        if (m_group < 0 && ++unplaced > maxPacketsBeforeGroup)
+            break;
         const int status = av_read_frame(m_format, packet);
         if (status < 0) {
             avcodec_send_packet(m_decoder, nullptr);
