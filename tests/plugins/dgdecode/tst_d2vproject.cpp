@@ -43,7 +43,7 @@ class TestD2vProject : public QObject
 
 private slots:
     void readsWhatTheIndexerWrites();
-    void olderRateLineGivesTheExactRate();
+    void olderVersionAndRateLine();
     void faultsAreNamed_data();
     void faultsAreNamed();
     void framesFollowTheFieldOperation_data();
@@ -74,11 +74,14 @@ void TestD2vProject::readsWhatTheIndexerWrites()
     QVERIFY(project.groups[0].pictures[1].topFieldFirst());
 }
 
-void TestD2vProject::olderRateLineGivesTheExactRate()
+void TestD2vProject::olderVersionAndRateLine()
 {
+    // As an older version writes it: the rate in thousandths alone.
     QByteArray text = projectText("900 5 0 0 0 0 0 d2 ff");
     text.replace("Frame_Rate=29970 (30000/1001)", "Frame_Rate=23976");
+    text.replace("DGIndexProjectFile16", "DGIndexProjectFile14");
     const D2vProject project = parseD2v(text.toStdString(), "");
+    QCOMPARE(project.version, 14);
     QCOMPARE(project.rateNum, 24000);
     QCOMPARE(project.rateDen, 1001);
 }
