@@ -324,13 +324,13 @@ void Mpeg2Stream::receive()
     }
 }
 
-// Hands the packet to the decoder, tagged; false when it lies beyond the groups wanted.
-bool Mpeg2Stream::feed(AVPacket* packet)
+// Hands the packet to the decoder, tagged with its group and place, once a group has begun.
+void Mpeg2Stream::feed(AVPacket* packet)
 {
     const Scan scan(*packet);
     if (m_group < 0) {
         if (!scan.groupHeader)
-            return true; // the tail of a picture before the group's start
+            return; // the tail of a picture before the group's start
         m_group = m_seekGroup;
     } else if (scan.groupHeader) {
         ++m_group;
@@ -347,7 +347,6 @@ bool Mpeg2Stream::feed(AVPacket* packet)
     packet->dts = AV_NOPTS_VALUE;
     if (avcodec_send_packet(m_decoder, packet) == 0)
         receive();
-    return true;
 }
 
 // Decodes on from where decoding stands until `picture` is kept, the packets are past

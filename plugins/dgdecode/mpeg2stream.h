@@ -53,7 +53,7 @@ private:
     int groupOf(int picture) const;
     void seekTo(int group);
     bool decodeUntil(int picture, int lastGroup);
-    bool feed(AVPacket* packet);
+    void feed(AVPacket* packet);
     void receive();
     void keep(int picture, const AVFrame* frame);
     PictureRef nearestOfGroup(int picture) const;
