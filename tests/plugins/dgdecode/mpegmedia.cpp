@@ -126,11 +126,12 @@ QString make(Kind kind, const QString& path, int width, int height, int pictures
     case Kind::Pulldown:
         break;
     }
-    // I and P pictures only, so that coded order is display order and the pattern is plain.
+    // I and P pictures only, so that coded order is display order and the pattern is plain;
+    // groups of 10, so that the frame weaving pictures 9 and 10 takes its fields from two groups.
     const QString elementary = path + QStringLiteral(".m2v");
     QString failed =
         run(input(QStringLiteral("30000/1001"), pictures, width, height) + encoder() +
-            QStringList{QStringLiteral("-g"), QStringLiteral("12"), QStringLiteral("-bf"),
+            QStringList{QStringLiteral("-g"), QStringLiteral("10"), QStringLiteral("-bf"),
                         QStringLiteral("0"), QStringLiteral("-f"), QStringLiteral("mpeg2video"),
                         elementary});
     if (!failed.isEmpty())

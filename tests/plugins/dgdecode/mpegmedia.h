@@ -14,7 +14,8 @@ enum class Kind {
     Progressive, // 25 fps, 100 pictures, open groups of 12 with B pictures
     Interlaced,  // the same, coded as interlaced frames, top field first
     Chroma422,   // the progressive one in 4:2:2 (the 4:2:2 profile)
-    Pulldown,    // 40 film pictures at 30000/1001, repeat_first_field in the 3:2 pattern
+    Pulldown,    // 40 film pictures at 30000/1001 in groups of 10, repeat_first_field in the 3:2
+                 // pattern
     Bench,       // NTSC DVD-like: 30000/1001, interlaced, closed groups of 15, a DVD's bit rate
 };
 
