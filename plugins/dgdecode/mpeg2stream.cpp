@@ -370,8 +370,9 @@ bool Mpeg2Stream::decodeUntil(int picture, int lastGroup)
             break;
         }
         if (packet->stream_index == m_videoStream) {
-            // The next group's first packet still brings out this group's last anchor.
-            if (m_group > lastGroup + 1) {
+            // Past the group wanted: its last picture came out with the next group's first
+            // packet, already fed.
+            if (m_group > lastGroup) {
                 av_packet_unref(packet);
                 break;
             }
