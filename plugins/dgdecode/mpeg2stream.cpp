@@ -360,8 +360,10 @@ bool Mpeg2Stream::decodeUntil(int picture, int lastGroup)
     while (!m_pictures.count(picture) && !m_ended) {
         // A position that points nowhere near a group header (a project made for another
         // stream) ends the search instead of reading a DVD's gigabytes.
-        if (m_group < 0 && ++unplaced > maxPacketsBeforeGroup)
+        if (m_group < 0 && ++unplaced > maxPacketsBeforeGroup) {
+            m_ended = true;
             break;
+        }
         const int status = av_read_frame(m_format, packet);
         if (status < 0) {
             avcodec_send_packet(m_decoder, nullptr);
@@ -373,6 +375,8 @@ bool Mpeg2Stream::decodeUntil(int picture, int lastGroup)
             // Past the group wanted: its last picture came out with the next group's first
             // packet, already fed.
             if (m_group > lastGroup) {
+                // This packet is not handed on, so decoding cannot simply go on from here.
+                m_ended = true;
                 av_packet_unref(packet);
                 break;
             }

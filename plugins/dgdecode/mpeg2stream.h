@@ -77,7 +77,7 @@ private:
     int m_seekGroup = -1;
     bool m_groupClosed = false;
     int m_firstReference = -1;
-    bool m_ended = true; // no seek yet, or the stream's end drained
+    bool m_ended = true; // no seek yet, the stream's end drained, or a packet left out
     int m_target = 0;
 
     std::map<int, PictureRef> m_pictures;
