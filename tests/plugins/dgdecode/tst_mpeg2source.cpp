@@ -57,6 +57,7 @@ private slots:
     void everyFrameByItsNumber();
     void pulldownFollowsTheFieldOperation_data();
     void pulldownFollowsTheFieldOperation();
+    void lineClaimingMorePicturesThanItsGroup();
     void windowsArgumentsAtTheirDefaults();
     void clippingTakesTheEdgesOff();
     void badInputsSayWhatIsWrong_data();
@@ -263,6 +264,46 @@ void TestMpeg2Source::pulldownFollowsTheFieldOperation()
         order << n;
     for (const int n : order)
         QCOMPARE(fieldsOf(n), expected[n]);
+}
+
+// A data line that lists two pictures more than its group holds (a project and stream that
+// disagree): those frames show the group's nearest picture, and every frame after them is still
+// its own picture, also when it is asked for right after them.
+void TestMpeg2Source::lineClaimingMorePicturesThanItsGroup()
+{
+    d2v::Stream stream;
+    stream.files = {m_progressive};
+    d2v::Index seen;
+    const QString path = project(QStringLiteral("多列.d2v"), stream, &seen);
+    QVERIFY(!path.isEmpty());
+    QList<QByteArray> lines = seen.project.split('\n');
+    int groupSize = 0;
+    for (QByteArray& line : lines) {
+        if (line.count(' ') > 8) { // the first data line
+            groupSize = int(line.trimmed().count(' ')) - 6;
+            line = line.trimmed() + " 92 92\r";
+            break;
+        }
+    }
+    QVERIFY(groupSize > 0 && putFile(path, lines.join('\n')));
+    QString error;
+    QVERIFY2(open(QStringLiteral("MPEG2Source(\"%1\")").arg(path), error), qPrintable(error));
+    QCOMPARE(m_host->video().num_frames, media::frames + 2);
+    const auto picture = [&](int n) {
+        return n < groupSize ? n : n < groupSize + 2 ? groupSize - 1 : n - 2;
+    };
+    QList<int> order{groupSize, groupSize + 2, groupSize + 3, groupSize + 1, groupSize + 4};
+    for (int n = groupSize + 5; n < media::frames + 2; ++n)
+        order << n;
+    for (const int n : order) {
+        const Fields got = fieldsOf(n);
+        if (got != Fields{picture(n), picture(n)})
+            QFAIL(qPrintable(QStringLiteral("frame %1 shows (%2, %3), not %4")
+                                 .arg(n)
+                                 .arg(got.top)
+                                 .arg(got.bottom)
+                                 .arg(picture(n))));
+    }
 }
 
 // Every argument a Windows script passes, at the values that change nothing here.
