@@ -44,6 +44,22 @@ AVS_Value clipValue(AVS_Clip* clip)
     return value;
 }
 
+AVS_Value sourceClipValue(AVS_ScriptEnvironment* env, const AVS_VideoInfo& info,
+                          const FilterCallbacks& callbacks)
+{
+    AVS_FilterInfo* filter = nullptr;
+    const AVS_Value none{avsTypeVoid, 0, {}};
+    AVS_Clip* clip = avs().newCFilter(env, &filter, none, 0);
+    filter->vi = info;
+    filter->get_frame = callbacks.getFrame;
+    filter->get_parity = callbacks.getParity;
+    filter->get_audio = callbacks.getAudio;
+    filter->set_cache_hints = callbacks.setCacheHints;
+    filter->free_filter = callbacks.freeFilter;
+    filter->user_data = callbacks.userData;
+    return clipValue(clip);
+}
+
 const char* savedText(AVS_ScriptEnvironment* env, std::string_view text)
 {
     return avs().saveString(env, text.data(), static_cast<int>(text.size()));

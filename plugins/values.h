@@ -39,6 +39,22 @@ inline const char* asString(AVS_Value value, const char* otherwise)
 // The result for a new clip: the value takes its own reference and `clip` is released.
 AVS_Value clipValue(AVS_Clip* clip);
 
+// What a filter of ours does in AviSynth's place: its callbacks, as in AVS_FilterInfo, and the
+// data they all find in user_data, which freeFilter lets go of.
+struct FilterCallbacks
+{
+    AVS_VideoFrame*(AVSC_CC* getFrame)(AVS_FilterInfo*, int n);
+    int(AVSC_CC* getParity)(AVS_FilterInfo*, int n);
+    int(AVSC_CC* getAudio)(AVS_FilterInfo*, void* buf, int64_t start, int64_t count);
+    int(AVSC_CC* setCacheHints)(AVS_FilterInfo*, int cachehints, int frameRange);
+    void(AVSC_CC* freeFilter)(AVS_FilterInfo*);
+    void* userData;
+};
+
+// The result for a new clip with no clip under it, a source: `info` says what it gives.
+AVS_Value sourceClipValue(AVS_ScriptEnvironment* env, const AVS_VideoInfo& info,
+                          const FilterCallbacks& callbacks);
+
 // An error result. The text must outlive the call: a literal, or one kept by savedText.
 inline AVS_Value errorValue(const char* message)
 {

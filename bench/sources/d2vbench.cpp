@@ -12,6 +12,7 @@
 // Usage: morvane-d2v-bench AVISYNTH_LIBRARY LP_FOLDER WORK_FOLDER SECONDS
 
 #include "avsapi/avisynth_c.h"
+#include "bench/sources/sourcebenchsupport.h"
 #include "plugins/dgdecode/d2vproject.h"
 #include "tests/plugins/dgdecode/d2vwriter.h"
 #include "tests/plugins/dgdecode/mpegmedia.h"
@@ -27,124 +28,23 @@ extern "C" {
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <dlfcn.h>
 #include <random>
-#include <spawn.h>
 #include <string>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <time.h>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
-struct Engine
-{
-    avs_create_script_environment_func create;
-    avs_delete_script_environment_func destroy;
-    avs_invoke_func invoke;
-    avs_take_clip_func takeClip;
-    avs_release_clip_func releaseClip;
-    avs_release_value_func releaseValue;
-    avs_get_video_info_func videoInfo;
-    avs_get_frame_func getFrame;
-    avs_release_video_frame_func releaseFrame;
-};
-
-[[noreturn]] void die(const std::string& why)
-{
-    std::fprintf(stderr, "%s\n", why.c_str());
-    std::exit(1);
-}
-
-template <typename F> F find(void* library, const char* name)
-{
-    void* symbol = dlsym(library, name);
-    if (!symbol)
-        die(std::string("AviSynth lacks ") + name);
-    return reinterpret_cast<F>(symbol);
-}
-
-Engine load(const char* path)
-{
-    void* library = dlopen(path, RTLD_NOW | RTLD_LOCAL);
-    if (!library)
-        die(dlerror());
-    return {find<avs_create_script_environment_func>(library, "avs_create_script_environment"),
-            find<avs_delete_script_environment_func>(library, "avs_delete_script_environment"),
-            find<avs_invoke_func>(library, "avs_invoke"),
-            find<avs_take_clip_func>(library, "avs_take_clip"),
-            find<avs_release_clip_func>(library, "avs_release_clip"),
-            find<avs_release_value_func>(library, "avs_release_value"),
-            find<avs_get_video_info_func>(library, "avs_get_video_info"),
-            find<avs_get_frame_func>(library, "avs_get_frame"),
-            find<avs_release_video_frame_func>(library, "avs_release_video_frame")};
-}
-
-double processCpuSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
-}
-
-double wallSeconds()
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-struct Opened
-{
-    AVS_ScriptEnvironment* env;
-    AVS_Clip* clip;
-    int frames;
-};
+using namespace morvane::bench;
 
 Opened open(const Engine& avs, const std::string& lp, const std::string& project)
 {
-    AVS_ScriptEnvironment* env = avs.create(avsInterfaceVersion);
-    const std::string script =
-        "LoadPlugin(\"" + lp + "/DGDecode.dll\")\nMPEG2Source(\"" + project + "\")\n";
-    AVS_Value text{avsTypeString, 0, {}};
-    text.d.string = script.c_str();
-    const AVS_Value value = avs.invoke(env, "Eval", text, nullptr);
-    if (value.type != avsTypeClip)
-        die(std::string("the script failed: ") +
-            (value.type == avsTypeError ? value.d.string : "no clip"));
-    AVS_Clip* clip = avs.takeClip(value, env);
-    avs.releaseValue(value);
-    return {env, clip, avs.videoInfo(clip)->num_frames};
-}
-
-void close(const Engine& avs, const Opened& opened)
-{
-    avs.releaseClip(opened.clip);
-    avs.destroy(opened.env);
+    return openScript(avs, "LoadPlugin(\"" + lp + "/DGDecode.dll\")\nMPEG2Source(\"" + project +
+                               "\")\n");
 }
 
 double ffmpegCpuSeconds(const std::string& stream)
 {
-    const char* argv[] = {"ffmpeg", "-v", "error", "-i", stream.c_str(),
-                          "-an",    "-f", "null",  "-",  nullptr};
-    pid_t child = 0;
-    if (posix_spawnp(&child, "ffmpeg", nullptr, nullptr, const_cast<char**>(argv), environ) != 0)
-        die("ffmpeg did not start");
-    int status = 0;
-    rusage usage{};
-    wait4(child, &status, 0, &usage);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        die("ffmpeg failed");
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    return childCpuSeconds({"ffmpeg", "-v", "error", "-i", stream, "-an", "-f", "null", "-"});
 }
 
 // libavcodec alone: a byte seek to the group and decoding until the picture's place in it
@@ -215,7 +115,7 @@ int main(int argc, char** argv)
 {
     if (argc != 5)
         die(std::string("usage: ") + argv[0] + " AVISYNTH_LIBRARY LP_FOLDER WORK_FOLDER SECONDS");
-    const Engine avs = load(argv[1]);
+    const Engine avs = loadEngine(argv[1]);
     const std::string lp = argv[2];
     const QString work = QString::fromLocal8Bit(argv[3]);
     const int pictures = std::max(60, int(std::atof(argv[4]) * 30000 / 1001));

@@ -8,140 +8,33 @@
 // Usage: morvane-source-bench AVISYNTH_LIBRARY LP_FOLDER CLIP
 
 #include "avsapi/avisynth_c.h"
+#include "bench/sources/sourcebenchsupport.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <dlfcn.h>
 #include <ffms.h>
 #include <random>
-#include <spawn.h>
 #include <string>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <thread>
-#include <time.h>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
-struct Engine
-{
-    avs_create_script_environment_func create;
-    avs_delete_script_environment_func destroy;
-    avs_invoke_func invoke;
-    avs_take_clip_func takeClip;
-    avs_release_clip_func releaseClip;
-    avs_release_value_func releaseValue;
-    avs_get_video_info_func videoInfo;
-    avs_get_frame_func getFrame;
-    avs_release_video_frame_func releaseFrame;
-    avs_clip_get_error_func clipError;
-};
-
-template <typename F> F find(void* library, const char* name)
-{
-    void* symbol = dlsym(library, name);
-    if (!symbol) {
-        std::fprintf(stderr, "%s lacks %s\n", "AviSynth", name);
-        std::exit(1);
-    }
-    return reinterpret_cast<F>(symbol);
-}
-
-Engine load(const char* path)
-{
-    void* library = dlopen(path, RTLD_NOW | RTLD_LOCAL);
-    if (!library) {
-        std::fprintf(stderr, "%s\n", dlerror());
-        std::exit(1);
-    }
-    return {find<avs_create_script_environment_func>(library, "avs_create_script_environment"),
-            find<avs_delete_script_environment_func>(library, "avs_delete_script_environment"),
-            find<avs_invoke_func>(library, "avs_invoke"),
-            find<avs_take_clip_func>(library, "avs_take_clip"),
-            find<avs_release_clip_func>(library, "avs_release_clip"),
-            find<avs_release_value_func>(library, "avs_release_value"),
-            find<avs_get_video_info_func>(library, "avs_get_video_info"),
-            find<avs_get_frame_func>(library, "avs_get_frame"),
-            find<avs_release_video_frame_func>(library, "avs_release_video_frame"),
-            find<avs_clip_get_error_func>(library, "avs_clip_get_error")};
-}
-
-double processCpuSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
-}
-
-double wallSeconds()
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-// The script the generated one boils down to: the plug-in loaded, the clip opened.
-struct Opened
-{
-    AVS_ScriptEnvironment* env;
-    AVS_Clip* clip;
-    int frames;
-};
+using namespace morvane::bench;
 
 Opened open(const Engine& avs, const std::string& lp, const std::string& clip)
 {
-    AVS_ScriptEnvironment* env = avs.create(avsInterfaceVersion);
-    const std::string script = "LoadPlugin(\"" + lp + "/DGDecode.dll\")\nDirectShowSource(\"" +
-                               clip + "\", audio=false)\n";
-    AVS_Value text{avsTypeString, 0, {}};
-    text.d.string = script.c_str();
-    const AVS_Value value = avs.invoke(env, "Eval", text, nullptr);
-    if (value.type != avsTypeClip) {
-        std::fprintf(stderr, "the script failed: %s\n",
-                     value.type == avsTypeError ? value.d.string : "no clip");
-        std::exit(1);
-    }
-    AVS_Clip* opened = avs.takeClip(value, env);
-    avs.releaseValue(value);
-    return {env, opened, avs.videoInfo(opened)->num_frames};
-}
-
-void close(const Engine& avs, const Opened& opened)
-{
-    avs.releaseClip(opened.clip);
-    avs.destroy(opened.env);
+    return openScript(avs, "LoadPlugin(\"" + lp + "/DGDecode.dll\")\nDirectShowSource(\"" + clip +
+                               "\", audio=false)\n");
 }
 
 // ffmpeg's CPU time (its user and system time, all its threads) decoding the file to nothing.
 double ffmpegCpuSeconds(const std::string& clip, int threads)
 {
-    const std::string count = std::to_string(threads);
-    const char* argv[] = {"ffmpeg",     "-v",  "error", "-threads", count.c_str(), "-i",
-                          clip.c_str(), "-an", "-f",    "null",     "-",           nullptr};
-    pid_t child = 0;
-    if (posix_spawnp(&child, "ffmpeg", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) {
-        std::fprintf(stderr, "ffmpeg did not start\n");
-        std::exit(1);
-    }
-    int status = 0;
-    rusage usage{};
-    wait4(child, &status, 0, &usage);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::fprintf(stderr, "ffmpeg failed\n");
-        std::exit(1);
-    }
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    return childCpuSeconds({"ffmpeg", "-v", "error", "-threads", std::to_string(threads), "-i",
+                            clip, "-an", "-f", "null", "-"});
 }
 
 // FFMS2 on its own, as the plug-in sets it up: the same picks, timed one by one.
@@ -188,7 +81,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s AVISYNTH_LIBRARY LP_FOLDER CLIP\n", argv[0]);
         return 2;
     }
-    const Engine avs = load(argv[1]);
+    const Engine avs = loadEngine(argv[1]);
     const std::string lp = argv[2];
     const std::string clip = argv[3];
     const int threads = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));

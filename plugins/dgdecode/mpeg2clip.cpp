@@ -153,17 +153,8 @@ AVS_Value openMpeg2Clip(AVS_ScriptEnvironment* env, const std::string& path)
         // SourceError, or out of memory: nothing is thrown past AviSynth's C interface.
         return errorValue(savedText(env, clip->name + "：" + error.what()));
     }
-    AVS_FilterInfo* filter = nullptr;
-    AVS_Value none{avsTypeVoid, 0, {}};
-    AVS_Clip* result = avs().newCFilter(env, &filter, none, 0);
-    filter->vi = info;
-    filter->get_frame = getFrame;
-    filter->get_parity = getParity;
-    filter->get_audio = getAudio;
-    filter->set_cache_hints = setCacheHints;
-    filter->free_filter = freeFilter;
-    filter->user_data = clip.release();
-    return clipValue(result);
+    return sourceClipValue(
+        env, info, {getFrame, getParity, getAudio, setCacheHints, freeFilter, clip.release()});
 }
 
 } // namespace morvane::plugins
