@@ -36,6 +36,7 @@ Player::Player()
     connect(&m_engine,       &Engine::opened,      this, &Player::engineOpened);
     connect(&m_engine,       &Engine::frameReady,  this, &Player::frameReady);
     connect(&m_follower,     &ScriptFollower::changed, this, &Player::followedChange);
+    connect(&m_engine,       &Engine::alternateEvaluated, this, &Player::alternateEvaluated);
     // clang-format on
 }
 
@@ -103,6 +104,7 @@ void Player::makeWindow()
     connect(window, &PreviewWindow::followingChosen,  this, &Player::setFollowing);
     connect(window, &PreviewWindow::errorChosen,      this, &Player::chooseErrorLine);
     connect(window, &PreviewWindow::originChosen,     this, &Player::chooseErrorOrigin);
+    connect(window, &PreviewWindow::sourceSwitchPressed, this, &Player::switchSource);
     // clang-format on
 }
 
@@ -113,6 +115,13 @@ bool Player::reload()
     if (m_opening) {
         m_reloadAgain = true; // the file changed again since this open read it
         return true;
+    }
+    // The script's own pictures come back: the source is made ready again once it is open.
+    m_switchWanted = false;
+    if (m_source.showingSource()) {
+        m_frame = m_source.toResult(m_frame, m_resultInfo.num_frames);
+        m_info = m_resultInfo;
+        m_source.setShowingSource(false);
     }
     if (!m_broken || !m_resume)
         m_resume = Resume{std::max(m_frame, 0), m_mode == Mode::Playing};
@@ -305,7 +314,8 @@ bool Player::seek(int frame)
     }
     m_ahead.reset();
     const int target = std::clamp(frame, 0, lastFrame());
-    m_audio->seekToFrame(target);
+    if (m_audio)
+        m_audio->seekToFrame(target);
     m_resumeWhenShown = playing;
     m_frame = target;
     ask(target, Asker::User);
@@ -470,6 +480,8 @@ QWindow* Player::window() const
 
 void Player::close()
 {
+    m_source.forget();
+    m_switchWanted = false;
     m_follower.follow({});
     m_resume.reset();
     m_broken = false;
@@ -586,9 +598,107 @@ void Player::showTitle()
 {
     if (!m_window)
         return;
-    m_window->setTitle(positionTitle(m_name, m_frame, m_info.num_frames, m_info.fps_numerator,
-                                     m_info.fps_denominator));
+    m_window->setTitle(positionTitle(m_source.titleName(m_name), m_frame, m_info.num_frames,
+                                     m_info.fps_numerator, m_info.fps_denominator));
     m_titleShown.start();
+}
+
+bool Player::setSource(const QString& argument, QString* error)
+{
+    SourceSwitch told;
+    if (!told.take(argument, error))
+        return false;
+    m_switchWanted = false;
+    if (m_source.showingSource() && m_window) {
+        // Back to the picture the source stood on, by the Trim it was shown with.
+        showClip(false);
+        // The source's frames go before the engine lets go of the clip that made them.
+        m_window->keepPicture();
+        m_onScreen.release();
+        m_ahead.reset();
+    }
+    m_source = told;
+    m_engine.setAlternate(m_source.text());
+    showTitle();
+    return true;
+}
+
+void Player::switchSource()
+{
+    if (!m_window || m_mode == Mode::None || m_opening || m_broken)
+        return;
+    if (m_source.known() != SourceSwitch::Known::Source) {
+        m_window->setNote(m_source.refusal());
+        return;
+    }
+    if (m_source.showingSource()) {
+        showClip(false);
+        return;
+    }
+    const Engine::Alternate alternate = m_engine.alternate();
+    switch (alternate.state) {
+    case Engine::Alternate::State::Ready:
+        m_switchWanted = false;
+        m_window->setNote({});
+        showClip(true);
+        return;
+    case Engine::Alternate::State::Waiting:
+        // Made ready behind the script's frames: shown as soon as it is.
+        m_switchWanted = true;
+        m_window->setNote(QStringLiteral("正在打开源视频…"));
+        return;
+    case Engine::Alternate::State::Failed:
+        m_window->setNote(QStringLiteral("源视频无法打开：") + alternate.error);
+        return;
+    case Engine::Alternate::State::None:
+        return;
+    }
+}
+
+void Player::alternateEvaluated()
+{
+    if (std::exchange(m_switchWanted, false) && !m_source.showingSource())
+        switchSource();
+}
+
+// The other clip at the same picture, playing on if this one played. The window keeps its place
+// on screen; its size follows the picture's, as a reload's does.
+void Player::showClip(bool source)
+{
+    const bool playing = m_mode == Mode::Playing;
+    const AVS_VideoInfo info = source ? m_engine.alternate().info : m_resultInfo;
+    const int target = source ? m_source.toSource(m_frame, info.num_frames)
+                              : m_source.toResult(m_frame, info.num_frames);
+    m_timer.stop();
+    m_pendingTimer.stop();
+    m_pendingFrame = -1;
+    if (std::exchange(m_serving, false))
+        emit frameRequestServed();
+    m_resumeWhenShown = false;
+    m_asker = Asker::None;
+    m_ahead.reset();
+    m_audio.reset();
+    if (source)
+        m_resultInfo = m_info;
+    m_engine.selectAlternate(source);
+    m_source.setShowingSource(source);
+    m_info = info;
+    m_clock.setRate(m_info.fps_numerator, m_info.fps_denominator);
+    const QPoint place = m_window->position();
+    m_window->setClip(QSize(m_info.width, m_info.height), m_info.num_frames);
+    m_window->setPosition(place);
+    m_mode = Mode::Paused;
+    // The picture first, as a seek shows it; the sound's output is set up after it.
+    seek(target);
+    if (m_asker != Asker::User)
+        showTitle();
+    m_audio = std::make_unique<AudioPlayback>(m_engine, m_info);
+    connect(m_audio.get(), &AudioPlayback::lost, this, &Player::soundLost);
+    m_audio->seekToFrame(target);
+    if (playing) {
+        QString unused;
+        play(&unused);
+    }
 }
 
 } // namespace morvane::preview

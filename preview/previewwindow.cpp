@@ -19,6 +19,8 @@ constexpr int trackMargin = 8;
 constexpr int knobWidth = 8;
 // A frame that comes sooner is not worth a word.
 constexpr int noticeAfterMs = 500;
+// Long enough to read a sentence, short enough not to stand over the picture.
+constexpr int noteShownMs = 4000;
 
 } // namespace
 
@@ -53,6 +55,9 @@ PreviewWindow::PreviewWindow(const QString& title, QSize pictureSize, int frames
     m_prepareTimer.setInterval(2);
     m_noticeTimer.setSingleShot(true);
     m_noticeTimer.setInterval(noticeAfterMs);
+    m_noteTimer.setSingleShot(true);
+    m_noteTimer.setInterval(noteShownMs);
+    connect(&m_noteTimer, &QTimer::timeout, this, [this] { setNote({}); });
     // clang-format off
     connect(&m_prepareTimer, &QTimer::timeout,      this, &PreviewWindow::prepareNextPicture);
     connect(&m_noticeTimer,  &QTimer::timeout,      this, &PreviewWindow::showNotice);
@@ -100,8 +105,21 @@ void PreviewWindow::menuChosen(int index)
 {
     if (index == 0)
         emit followingChosen(!m_following);
-    else
+    else if (index == 1)
         emit reloadPressed();
+    else
+        emit sourceSwitchPressed();
+}
+
+void PreviewWindow::setNote(const QString& note)
+{
+    m_note = note;
+    if (note.isEmpty())
+        m_noteTimer.stop();
+    else
+        m_noteTimer.start();
+    m_knobPainted = -1;
+    render();
 }
 
 void PreviewWindow::setWaitingFor(int frame)
@@ -214,6 +232,11 @@ void PreviewWindow::keyPressEvent(QKeyEvent* event)
         if (!m_error.isEmpty() && !repeated)
             emit errorChosen();
         return;
+    case Qt::Key_Tab:
+        // Held down, it would flicker between the two.
+        if (!repeated)
+            emit sourceSwitchPressed();
+        return;
     case Qt::Key_Space:
         // Held down, it plays or pauses once, not on and off with every repeat.
         if (!repeated)
@@ -241,7 +264,8 @@ void PreviewWindow::mousePressEvent(QMouseEvent* event)
     const QPoint at = event->position().toPoint();
     if (event->button() == Qt::RightButton) {
         m_menu.popUp({{QStringLiteral("脚本改变后自动重新载入"), true, m_following},
-                      {QStringLiteral("重新载入 (F5)")}},
+                      {QStringLiteral("重新载入 (F5)")},
+                      {QStringLiteral("切换结果与源视频 (Tab)")}},
                      mapToGlobal(at));
         return;
     }
@@ -330,6 +354,8 @@ void PreviewWindow::render()
             paintNotice(device);
         if (!m_error.isEmpty())
             paintError(device);
+        if (!m_note.isEmpty())
+            paintNote(device);
         m_backingStore.endPaint();
         m_backingStore.flush(picture);
     }
@@ -444,6 +470,27 @@ void PreviewWindow::paintError(QPaintDevice* device)
         painter.setFont(underlined);
         painter.drawText(m_originBox, flags, m_origin);
     }
+}
+
+// At the picture's foot, over it, wrapped to the window's width: the notice of a slow frame keeps
+// the top, a reload's error the part above.
+void PreviewWindow::paintNote(QPaintDevice* device)
+{
+    QPainter painter(device);
+    const QRect area = pictureArea().adjusted(8, 8, -8, -8);
+    QFont font = painter.font();
+    font.setPixelSize(std::clamp(area.height() / 22, 12, 20));
+    painter.setFont(font);
+    const int flags = Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop;
+    const QRect text = area.adjusted(10, 0, -10, 0);
+    const QRect bounds = painter.boundingRect(text, flags, m_note);
+    const int height = bounds.height() + 12;
+    const QRect box(area.left(), std::max(area.top(), area.bottom() - height), area.width(),
+                    height);
+    painter.setClipRect(pictureArea());
+    painter.fillRect(box, QColor(0, 0, 0, 0xc0));
+    painter.setPen(Qt::white);
+    painter.drawText(box.adjusted(10, 6, -10, -6), flags, m_note);
 }
 
 void PreviewWindow::paintSlider(QPaintDevice* device, int knob)
