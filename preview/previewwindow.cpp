@@ -21,6 +21,8 @@ constexpr int knobWidth = 8;
 constexpr int noticeAfterMs = 500;
 // Long enough to read a sentence, short enough not to stand over the picture.
 constexpr int noteShownMs = 4000;
+// A window system answers a resize in a round trip; one that does not answer is not waited for.
+constexpr int resizeWaitMs = 200;
 
 } // namespace
 
@@ -58,6 +60,9 @@ PreviewWindow::PreviewWindow(const QString& title, QSize pictureSize, int frames
     m_noteTimer.setSingleShot(true);
     m_noteTimer.setInterval(noteShownMs);
     connect(&m_noteTimer, &QTimer::timeout, this, [this] { setNote({}); });
+    m_resizeLimit.setSingleShot(true);
+    m_resizeLimit.setInterval(resizeWaitMs);
+    connect(&m_resizeLimit, &QTimer::timeout, this, &PreviewWindow::resizeGiven);
     // clang-format off
     connect(&m_prepareTimer, &QTimer::timeout,      this, &PreviewWindow::prepareNextPicture);
     connect(&m_noticeTimer,  &QTimer::timeout,      this, &PreviewWindow::showNotice);
@@ -85,7 +90,16 @@ void PreviewWindow::setClip(QSize pictureSize, int frames)
     m_knobPainted = -1;
     if (pictureSize != m_pictureSize) {
         m_pictureSize = pictureSize;
-        resize(fittingSize(pictureSize));
+        const QSize wanted = fittingSize(pictureSize);
+        // Painted at the old size, a new clip's first picture goes through the scaled path, and
+        // again once the size comes: at 1920x1080 that doubled a switch's time.
+        if (wanted != size() && isExposed()) {
+            m_resizing = wanted;
+            m_resizeLimit.start();
+            // Its memory is made now, while the engine makes the picture.
+            m_backingStore.resize(wanted);
+        }
+        resize(wanted);
     }
 }
 
@@ -216,6 +230,15 @@ void PreviewWindow::resizeEvent(QResizeEvent*)
 {
     m_backingStore.resize(size());
     m_knobPainted = -1;
+    if (m_resizing.isValid())
+        resizeGiven();
+}
+
+void PreviewWindow::resizeGiven()
+{
+    m_resizing = {};
+    m_resizeLimit.stop();
+    render();
 }
 
 void PreviewWindow::keyPressEvent(QKeyEvent* event)
@@ -330,7 +353,7 @@ int PreviewWindow::frameAt(int x) const
 
 void PreviewWindow::render()
 {
-    if (!isExposed() || (!m_frame.isValid() && m_error.isEmpty()))
+    if (!isExposed() || (!m_frame.isValid() && m_error.isEmpty()) || m_resizing.isValid())
         return;
     const QRect picture = pictureArea();
     const int knob = knobX(m_number);

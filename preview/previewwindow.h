@@ -109,6 +109,7 @@ private:
     void paintNotice(QPaintDevice* device);
     void paintError(QPaintDevice* device);
     void paintNote(QPaintDevice* device);
+    void resizeGiven();
     void menuChosen(int index);
     void showNotice();
     QRect pictureArea() const;
@@ -143,6 +144,10 @@ private:
     ContextMenu m_menu;
     QString m_note;
     QTimer m_noteTimer;
+    // A new size asked of the window system and not yet given: the picture waits for it rather
+    // than be painted scaled into the old size first (a resize cannot outwait the limit).
+    QSize m_resizing;
+    QTimer m_resizeLimit;
 };
 
 } // namespace morvane::preview
