@@ -319,6 +319,13 @@ bool Player::seek(int frame)
     m_resumeWhenShown = playing;
     m_frame = target;
     ask(target, Asker::User);
+    awaitAsked(target);
+    return true;
+}
+
+// The frame the user asked for, shown when it comes within a moment.
+void Player::awaitAsked(int target)
+{
     // A frame made for playing, or on the way, may come first.
     const QDeadlineTimer quick(quickFrameMs, Qt::PreciseTimer);
     while (m_asker == Asker::User && !quick.hasExpired()) {
@@ -334,7 +341,6 @@ bool Player::seek(int frame)
         m_window->setWaitingFor(target);
         showTitle();
     }
-    return true;
 }
 
 void Player::ask(int frame, Asker asker)
@@ -684,12 +690,16 @@ void Player::showClip(bool source)
     m_source.setShowingSource(source);
     m_info = info;
     m_clock.setRate(m_info.fps_numerator, m_info.fps_denominator);
+    m_mode = Mode::Paused;
+    m_frame = target;
+    // The engine starts on the picture at once; the window takes its new size meanwhile (its
+    // memory and a round trip to the window system: up to a few milliseconds on a busy machine).
+    // The sound's output is set up after the picture.
+    ask(target, Asker::User);
     const QPoint place = m_window->position();
     m_window->setClip(QSize(m_info.width, m_info.height), m_info.num_frames);
     m_window->setPosition(place);
-    m_mode = Mode::Paused;
-    // The picture first, as a seek shows it; the sound's output is set up after it.
-    seek(target);
+    awaitAsked(target);
     if (m_asker != Asker::User)
         showTitle();
     m_audio = std::make_unique<AudioPlayback>(m_engine, m_info);

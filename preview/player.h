@@ -119,6 +119,7 @@ private:
     void frameReady();
     void frameMade(Engine::Made made);
     void ask(int frame, Asker asker);
+    void awaitAsked(int target);
     void present(Engine::Made& made, bool due);
     void tick();
     void playPause();
