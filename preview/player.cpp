@@ -314,8 +314,7 @@ bool Player::seek(int frame)
     }
     m_ahead.reset();
     const int target = std::clamp(frame, 0, lastFrame());
-    if (m_audio)
-        m_audio->seekToFrame(target);
+    m_audio->seekToFrame(target);
     m_resumeWhenShown = playing;
     m_frame = target;
     ask(target, Asker::User);
