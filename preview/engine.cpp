@@ -122,12 +122,12 @@ std::optional<Engine::Made> Engine::waitForFrame(int timeoutMs)
     return std::exchange(m_made, std::nullopt);
 }
 
-bool Engine::stuckAfter(int graceMs)
+bool Engine::stuckAfter(int graceMs, bool evaluatingIsStuck)
 {
     std::unique_lock lock(m_lock);
-    m_done.wait_for(lock, std::chrono::milliseconds(graceMs),
-                    [this] { return !m_inCall || m_evaluating; });
-    return m_inCall && !m_evaluating;
+    const auto done = [&] { return !m_inCall || (m_evaluating && !evaluatingIsStuck); };
+    m_done.wait_for(lock, std::chrono::milliseconds(graceMs), done);
+    return !done();
 }
 
 void Engine::setAlternate(const QByteArray& text)

@@ -64,9 +64,10 @@ public:
     // quickly is shown without a trip through the event loop.
     std::optional<Made> waitForFrame(int timeoutMs);
 
-    // Whether a call into AviSynth is still under way `graceMs` from now. Evaluating the
-    // alternate clip is not stuck: what was asked waits for it to end, as it does for an open.
-    bool stuckAfter(int graceMs);
+    // Whether a call into AviSynth is still under way `graceMs` from now. With
+    // `evaluatingIsStuck` false, evaluating the alternate clip is not: what is asked next waits
+    // for it to end, as it would for an open.
+    bool stuckAfter(int graceMs, bool evaluatingIsStuck = true);
 
     // A second clip for the same pictures, shown in place of the script's at the user's switch:
     // `text` evaluated once the script is open and the engine has nothing else to do, and kept

@@ -127,7 +127,8 @@ bool Player::reload()
         m_resume = Resume{std::max(m_frame, 0), m_mode == Mode::Playing};
     m_follower.settle(); // F5 after typing: one reload, not this and another once quiet
     stopForReload();
-    if (m_engine.stuckAfter(openGraceMs)) {
+    // The source made ready in the background is waited for: it ends as an open does.
+    if (m_engine.stuckAfter(openGraceMs, false)) {
         m_broken = true;
         m_window->setError(
             QStringLiteral("预览引擎仍卡在上一个脚本的调用中，无法重新载入。请重新挂载。"));

@@ -50,6 +50,7 @@ private slots:
     void withoutASourceTheKeySaysWhy();
     void sourceThatFailsSaysWhy();
     void reloadComesBackToTheResult();
+    void reloadWaitsForTheSourceBeingMadeReady();
     void newSourceWhileItShowsGoesBackToTheResult();
     void badSourceLinesAreRefused_data();
     void badSourceLinesAreRefused();
@@ -274,6 +275,23 @@ void TestSourceSwitch::reloadComesBackToTheResult()
     QTRY_COMPARE(showing(client), QStringLiteral("source"));
     QTRY_COMPARE(frameOnScreen(client), 9);
     QCOMPARE(ask(client, preview::command::windowSize), QStringLiteral("96 92"));
+}
+
+// The source takes a while to open (as a source filter opening a large file does); a reload asked
+// meanwhile waits for it rather than take the engine for stuck.
+void TestSourceSwitch::reloadWaitsForTheSourceBeingMadeReady()
+{
+    PreviewClient client(QStringLiteral(MORVANE_PREVIEW_PROGRAM));
+    openAt(client, 3, sourceLine(0, "frames=40\r\nopen_delay_ms=1500\r\n"));
+    QCOMPARE(ask(client, preview::command::key, QStringLiteral("F5")), QStringLiteral("ok"));
+    QTRY_COMPARE_WITH_TIMEOUT(ask(client, preview::command::reloads), QStringLiteral("1"), 10000);
+    QCOMPARE(ask(client, preview::command::text), QStringLiteral("none"));
+    QVERIFY(!ask(client, preview::command::title).contains(QStringLiteral("脚本有错误")));
+    QTRY_COMPARE(frameOnScreen(client), 3);
+
+    QCOMPARE(ask(client, preview::command::key, QStringLiteral("Tab")), QStringLiteral("ok"));
+    QTRY_COMPARE_WITH_TIMEOUT(showing(client), QStringLiteral("source"), 10000);
+    QTRY_COMPARE(frameOnScreen(client), 3);
 }
 
 void TestSourceSwitch::newSourceWhileItShowsGoesBackToTheResult()
