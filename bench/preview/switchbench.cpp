@@ -4,7 +4,8 @@
 // the script RESULT and is handed the script SOURCE's text as its source, as the main window hands
 // it the generated script's source; once the source is ready (a first switch there and back),
 // SWITCHES rounds each go to a frame neither clip has made yet and switch there and back: Tab to
-// the source, a step on in it, Tab back to the result. Timed: from `key Tab` written until the
+// the source, a step on in it, Tab back to the result; the source is handed over as starting 5
+// frames before the result, as a Trim gives it. Timed: from `key Tab` written until the
 // frame switched to was handed to the window system (the preview's own stamp, on the monotonic
 // clock this driver reads too), against one frame's render time of the clip switched to: the
 // same frame fetched and made ready for a window in a bare loop (BareRender) on that clip, in the
@@ -24,6 +25,10 @@
 #include <vector>
 
 namespace {
+
+// As a Trim(5,...) in the result would: the two clips' frame numbers differ, so that the stamp of
+// a picture painted tells which clip it came from.
+constexpr int offset = 5;
 
 using Clock = std::chrono::steady_clock;
 using morvane::bench::BareRender;
@@ -101,8 +106,8 @@ int main(int argc, char* argv[])
     QFile source(sourcePath);
     if (!source.open(QIODevice::ReadOnly))
         return 1;
-    const QString sourceLine =
-        QStringLiteral("source 0\t") + morvane::preview::escapedBytes(source.readAll());
+    const QString sourceLine = QStringLiteral("source %1\t").arg(offset) +
+                               morvane::preview::escapedBytes(source.readAll());
 
     BareRender bareResult;
     BareRender bareSource;
@@ -119,7 +124,8 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "%s: the preview did not open the script and its source\n", label);
         return 1;
     }
-    const int frames = std::min(bareResult.info().num_frames, bareSource.info().num_frames);
+    const int frames =
+        std::min(bareResult.info().num_frames, bareSource.info().num_frames - offset);
     std::vector<double> toSource, bareSourceTimes, toResult, bareResultTimes;
     for (int round = 0; round < rounds; ++round) {
         // Frames neither clip has made: each round three on from the last.
@@ -130,9 +136,9 @@ int main(int argc, char* argv[])
             std::fprintf(stderr, "%s: round %d: no frame %d\n", label, round, frame);
             return 1;
         }
-        const double there = switchTo(preview, frame);
-        const double bareThere = bareSource.time(frame);
-        if (!standOn(preview, "key Right", frame + 1)) {
+        const double there = switchTo(preview, frame + offset);
+        const double bareThere = bareSource.time(frame + offset);
+        if (!standOn(preview, "key Right", frame + offset + 1)) {
             std::fprintf(stderr, "%s: round %d: no step in the source\n", label, round);
             return 1;
         }
