@@ -96,8 +96,12 @@ void PreviewWindow::setClip(QSize pictureSize, int frames)
         if (wanted != size() && isExposed()) {
             m_resizing = wanted;
             m_resizeLimit.start();
-            // Its memory is made now, while the engine makes the picture.
+            // Its memory is made and touched now, while the engine makes the picture: touched first
+            // by the picture's copy, a fresh 1920x1080 image cost that copy 6 ms more.
             m_backingStore.resize(wanted);
+            m_backingStore.beginPaint(QRect(QPoint(), wanted));
+            QPainter(m_backingStore.paintDevice()).fillRect(QRect(QPoint(), wanted), Qt::black);
+            m_backingStore.endPaint();
         }
         resize(wanted);
     }
