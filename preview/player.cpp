@@ -696,9 +696,8 @@ void Player::showClip(bool source)
     // memory and a round trip to the window system: up to a few milliseconds on a busy machine).
     // The sound's output is set up after the picture.
     ask(target, Asker::User);
-    const QPoint place = m_window->position();
+    // A resize leaves the window's top-left corner where it is.
     m_window->setClip(QSize(m_info.width, m_info.height), m_info.num_frames);
-    m_window->setPosition(place);
     awaitAsked(target);
     if (m_asker != Asker::User)
         showTitle();
