@@ -1,5 +1,6 @@
 #include "core/script.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 
 namespace morvane {
@@ -40,6 +41,15 @@ QString sourceArgs(const QString& videoPath, const QString& convertFpsArg)
     return QStringLiteral("(\"") + videoPath + QLatin1Char('"') + convertFpsArg + QLatin1Char(')');
 }
 
+int trimStart(const QString& trim)
+{
+    // AviSynth's names are not case-sensitive, and the box may have been typed in.
+    static const QRegularExpression call(QStringLiteral(R"(^\s*trim\s*\(\s*(\d{1,9})\s*[,)])"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = call.match(trim);
+    return match.hasMatch() ? match.captured(1).toInt() : 0;
+}
+
 GeneratedScript composeScript(const ScriptSettings& s)
 {
     GeneratedScript g;
@@ -69,6 +79,10 @@ GeneratedScript composeScript(const ScriptSettings& s)
         s.flip,
     };
     g.text = g.pluginHeader + body.join(QStringLiteral("\r\n"));
+    // The empty line, the loader and the colour space: the same lines as the script's, so that
+    // the source is exactly what the result starts from.
+    g.source = g.pluginHeader + body.mid(0, 3).join(QStringLiteral("\r\n"));
+    g.sourceFirst = trimStart(s.trim);
     return g;
 }
 

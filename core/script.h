@@ -41,12 +41,21 @@ struct GeneratedScript
     QString convertFpsArg;
     QString sourceArgs;
     QString text;
+    // The source alone, as the picture window shows it beside the result: the script up to its
+    // colour-space conversion (lines 1 to 9), so that the source comes in the result's colour
+    // space and the two compare like for like.
+    QString source;
+    // The source's frame that the result's first frame shows: where its Trim starts, else 0.
+    int sourceFirst = 0;
 };
 
 QString pluginHeader(const QString& programFolder, QChar separator);
 QString frameRateArg(int frameRateIndex, const QString& frameRateText);
 QString convertFpsArg(int loaderIndex, const QString& frameRateArg);
 QString sourceArgs(const QString& videoPath, const QString& convertFpsArg);
+
+// The first frame a Trim line keeps, as "Trim(100,200)" names it; 0 for any other line.
+int trimStart(const QString& trim);
 
 GeneratedScript composeScript(const ScriptSettings& settings);
 

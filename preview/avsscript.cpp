@@ -87,6 +87,16 @@ AvsScript::~AvsScript()
 
 bool AvsScript::open(const QString& path, QString* error)
 {
+    return start("Import", libraryPath(path), error);
+}
+
+bool AvsScript::evaluate(const QByteArray& text, QString* error)
+{
+    return start("Eval", text, error);
+}
+
+bool AvsScript::start(const char* function, const QByteArray& argument, QString* error)
+{
     release();
     m_env = m_api.createScriptEnvironment(avsInterfaceVersion);
     if (!m_env) {
@@ -98,18 +108,17 @@ bool AvsScript::open(const QString& path, QString* error)
         release();
         return false;
     }
-    if (!openClip(path, error) || !checkVideo(error)) {
+    if (!openClip(function, argument, error) || !checkVideo(error)) {
         release();
         return false;
     }
     return true;
 }
 
-bool AvsScript::openClip(const QString& path, QString* error)
+bool AvsScript::openClip(const char* function, const QByteArray& argument, QString* error)
 {
-    const QByteArray name = libraryPath(path);
     AVS_Value script{};
-    if (!invokeForClip("Import", stringValue(name.constData()), &script, error))
+    if (!invokeForClip(function, stringValue(argument.constData()), &script, error))
         return false;
     bool ok = useClip(script, error);
     if (ok && m_info.width != 0 && !avsIsRgb32(m_info)) {

@@ -37,6 +37,9 @@ public:
 
     // Imports the script at `path`. On failure `error` holds AviSynth's message, on one line.
     bool open(const QString& path, QString* error);
+    // Evaluates a script's text (in the code page a script file would be in), as AviSynth's Eval
+    // does, in an environment of its own: nothing is written on disk.
+    bool evaluate(const QByteArray& text, QString* error);
 
     const AVS_VideoInfo& info() const { return m_info; }
 
@@ -48,7 +51,8 @@ public:
     bool audio(void* buffer, qint64 start, qint64 count) const;
 
 private:
-    bool openClip(const QString& path, QString* error);
+    bool start(const char* function, const QByteArray& argument, QString* error);
+    bool openClip(const char* function, const QByteArray& argument, QString* error);
     bool invokeForClip(const char* function, AVS_Value args, AVS_Value* result, QString* error);
     bool useClip(AVS_Value value, QString* error);
     bool checkVideo(QString* error) const;

@@ -61,6 +61,7 @@ const CommandServer::Word CommandServer::words[] = {
     {command::seek,      &CommandServer::seek},
     {command::showError, &CommandServer::showError},
     {command::origin,    &CommandServer::origin},
+    {command::source,    &CommandServer::source},
 };
 // clang-format on
 
@@ -202,6 +203,12 @@ CommandServer::Answer CommandServer::origin(const QString& argument)
     if (line == m_player.errorLine())
         m_player.setErrorOrigin(argument.mid(separator + 1));
     return QString(reply::ok);
+}
+
+CommandServer::Answer CommandServer::source(const QString& argument)
+{
+    QString error;
+    return outcome(m_player.setSource(argument, &error), error);
 }
 
 void CommandServer::reloaded(bool ok, const QString&, int line)

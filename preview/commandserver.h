@@ -51,6 +51,7 @@ private:
     Answer seek(const QString& argument);
     Answer showError(const QString& argument);
     Answer origin(const QString& argument);
+    Answer source(const QString& argument);
     void reloaded(bool ok, const QString& error, int line);
     void tell(QLatin1String what, int line);
     void tellLine(int line);

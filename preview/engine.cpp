@@ -49,6 +49,11 @@ void Engine::open(const QString& path, int first)
         ++m_cancels;
         m_made.reset();
         m_soundOn = false;
+        m_selected = false;
+        m_alternateAsked = !m_alternateText.isEmpty();
+        m_alternateState = {};
+        if (m_alternateAsked)
+            m_alternateState.state = Alternate::State::Waiting;
     }
     m_wake.notify_all();
 }
@@ -69,6 +74,10 @@ void Engine::close()
         ++m_cancels;
         m_made.reset();
         m_soundOn = false;
+        m_selected = false;
+        m_alternateText.clear();
+        m_alternateAsked = false;
+        m_alternateState = {};
     }
     m_wake.notify_all();
 }
@@ -113,11 +122,54 @@ std::optional<Engine::Made> Engine::waitForFrame(int timeoutMs)
     return std::exchange(m_made, std::nullopt);
 }
 
-bool Engine::stuckAfter(int graceMs)
+bool Engine::stuckAfter(int graceMs, bool evaluatingIsStuck)
 {
     std::unique_lock lock(m_lock);
-    m_done.wait_for(lock, std::chrono::milliseconds(graceMs), [this] { return !m_inCall; });
-    return m_inCall;
+    const auto done = [&] { return !m_inCall || (m_evaluating && !evaluatingIsStuck); };
+    m_done.wait_for(lock, std::chrono::milliseconds(graceMs), done);
+    return !done();
+}
+
+void Engine::setAlternate(const QByteArray& text)
+{
+    {
+        const std::lock_guard lock(m_lock);
+        m_alternateText = text;
+        m_alternateAsked = true; // an empty text drops the clip there, on the engine's thread
+        m_alternateState = {};
+        if (!text.isEmpty())
+            m_alternateState.state = Alternate::State::Waiting;
+        if (m_selected) {
+            m_selected = false;
+            m_wanted = -1;
+            ++m_cancels;
+            m_made.reset();
+            m_soundOn = false;
+        }
+    }
+    m_wake.notify_all();
+}
+
+Engine::Alternate Engine::alternate() const
+{
+    const std::lock_guard lock(m_lock);
+    return m_alternateState;
+}
+
+void Engine::selectAlternate(bool on)
+{
+    const std::lock_guard lock(m_lock);
+    m_selected = on && m_alternateState.state == Alternate::State::Ready;
+    m_wanted = -1;
+    ++m_cancels;
+    m_made.reset();
+    m_soundOn = false;
+}
+
+// The engine's thread's own: the pointers change only there.
+AvsScript* Engine::selectedScript() const
+{
+    return m_selected && m_alternate ? m_alternate.get() : m_script.get();
 }
 
 void Engine::startSound(const SampleLayout& layout, qint64 sample)
@@ -161,6 +213,7 @@ bool Engine::soundWanted(qint64 below) const
 bool Engine::hasWork() const
 {
     return m_quit || m_closeAsked || m_openAsked || m_wanted >= 0 ||
+           (m_alternateAsked && m_scriptOpen) ||
            soundWanted(soundAhead(m_layout.format.sampleRate()));
 }
 
@@ -177,6 +230,7 @@ void Engine::run()
             m_scriptOpen = false;
             m_inCall = true;
             lock.unlock();
+            m_alternate.reset();
             m_script.reset();
             lock.lock();
             m_inCall = false;
@@ -187,11 +241,15 @@ void Engine::run()
             makeSound(lock);
         } else if (m_wanted >= 0) {
             makeFrame(lock);
+        } else if (m_alternateAsked && m_scriptOpen) {
+            // Only now: the picture the user asked for first, the clip to switch to once idle.
+            evaluateAlternate(lock);
         } else {
             makeSound(lock);
         }
     }
     lock.unlock();
+    m_alternate.reset();
     m_script.reset();
 }
 
@@ -209,7 +267,6 @@ void Engine::openScript(std::unique_lock<std::mutex>& lock, const QString& path,
         first->number = std::clamp(firstFrame, 0, std::max(result.info.num_frames - 1, 0));
         first->frame = script->frame(first->number, &first->error);
         m_script = std::move(script);
-        m_soundSamples = result.info.num_audio_samples;
     }
     lock.lock();
     m_inCall = false;
@@ -226,14 +283,15 @@ void Engine::makeFrame(std::unique_lock<std::mutex>& lock)
     const int n = m_wanted;
     const quint64 request = m_requests;
     const quint64 cancels = m_cancels;
+    AvsScript* script = selectedScript();
     m_wanted = -1;
     m_inCall = true;
     lock.unlock();
     Made made;
     made.number = n;
     made.request = request;
-    if (m_script)
-        made.frame = m_script->frame(n, &made.error);
+    if (script)
+        made.frame = script->frame(n, &made.error);
     else
         made.error = QStringLiteral("没有打开的脚本");
     lock.lock();
@@ -262,12 +320,14 @@ void Engine::makeSound(std::unique_lock<std::mutex>& lock)
     const SampleLayout layout = m_layout;
     const qint64 from = m_sound.fillFrom();
     const int frameBytes = layout.format.bytesPerFrame();
+    AvsScript* script = selectedScript();
+    const qint64 samples = script->info().num_audio_samples;
     m_inCall = true;
     lock.unlock();
     QByteArray pcm(soundBlockFrames * frameBytes, '\0');
     // Past the clip's sound, and where AviSynth fails, comes silence, so that the sound's clock
     // runs on as long as the pictures.
-    const qint64 inClip = std::clamp<qint64>(m_soundSamples - from, 0, soundBlockFrames);
+    const qint64 inClip = std::clamp<qint64>(samples - from, 0, soundBlockFrames);
     if (inClip > 0) {
         const bool direct =
             layout.sourceType == avsSampleInt16 || layout.sourceType == avsSampleFloat;
@@ -277,7 +337,7 @@ void Engine::makeSound(std::unique_lock<std::mutex>& lock)
             scratch.resize(inClip * layout.sourceFrameBytes());
             target = scratch.data();
         }
-        if (!m_script->audio(target, from, inClip))
+        if (!script->audio(target, from, inClip))
             std::memset(pcm.data(), 0, static_cast<size_t>(inClip * frameBytes));
         else if (!direct)
             convertSamples(layout, scratch.constData(), inClip, pcm.data());
@@ -286,6 +346,44 @@ void Engine::makeSound(std::unique_lock<std::mutex>& lock)
     m_inCall = false;
     m_done.notify_all();
     m_sound.append(from, pcm);
+}
+
+void Engine::evaluateAlternate(std::unique_lock<std::mutex>& lock)
+{
+    const QByteArray text = m_alternateText;
+    m_alternateAsked = false;
+    m_inCall = true;
+    m_evaluating = true;
+    lock.unlock();
+    m_alternate.reset(); // the player let go of its frames before it gave another text
+    Alternate result;
+    auto script = std::make_unique<AvsScript>(m_library.api());
+    if (!text.isEmpty()) {
+        if (script->evaluate(text, &result.error)) {
+            result.state = Alternate::State::Ready;
+            result.info = script->info();
+        } else {
+            result.state = Alternate::State::Failed;
+            script.reset();
+        }
+    } else {
+        script.reset();
+    }
+    lock.lock();
+    m_inCall = false;
+    m_evaluating = false;
+    m_done.notify_all();
+    if (m_alternateAsked || m_closeAsked || m_openAsked) {
+        // Another text, a close or an open came meanwhile: this clip is not wanted.
+        lock.unlock();
+        script.reset();
+        lock.lock();
+        return;
+    }
+    m_alternate = std::move(script);
+    m_alternateState = result;
+    if (result.state != Alternate::State::None)
+        emit alternateEvaluated();
 }
 
 } // namespace morvane::preview

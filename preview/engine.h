@@ -64,8 +64,28 @@ public:
     // quickly is shown without a trip through the event loop.
     std::optional<Made> waitForFrame(int timeoutMs);
 
-    // Whether a call into AviSynth is still under way `graceMs` from now.
-    bool stuckAfter(int graceMs);
+    // Whether a call into AviSynth is still under way `graceMs` from now. With
+    // `evaluatingIsStuck` false, evaluating the alternate clip is not: what is asked next waits
+    // for it to end, as it would for an open.
+    bool stuckAfter(int graceMs, bool evaluatingIsStuck = true);
+
+    // A second clip for the same pictures, shown in place of the script's at the user's switch:
+    // `text` evaluated once the script is open and the engine has nothing else to do, and kept
+    // until another text, a close or an open (which evaluates the text again after it). An empty
+    // text drops it. Frames come from the script again; any frame of the clip dropped must have
+    // been let go of first. alternateEvaluated() follows.
+    void setAlternate(const QByteArray& text);
+    struct Alternate
+    {
+        enum class State { None, Waiting, Ready, Failed };
+        State state = State::None;
+        AVS_VideoInfo info{};
+        QString error;
+    };
+    Alternate alternate() const;
+    // Frames and sound come from the alternate clip (when it is ready) or from the script's from
+    // now on; no frame asked for so far is handed out.
+    void selectAlternate(bool on);
 
     // The sound, made ahead of the output from `sample` on, in `layout`'s output format.
     void startSound(const SampleLayout& layout, qint64 sample);
@@ -78,12 +98,15 @@ signals:
     // Emitted from the engine's thread; connected receivers of the window's thread run there.
     void opened();
     void frameReady();
+    void alternateEvaluated();
 
 private:
     void run();
     void openScript(std::unique_lock<std::mutex>& lock, const QString& path, int firstFrame);
     void makeFrame(std::unique_lock<std::mutex>& lock);
     void makeSound(std::unique_lock<std::mutex>& lock);
+    void evaluateAlternate(std::unique_lock<std::mutex>& lock);
+    AvsScript* selectedScript() const;
     bool hasWork() const;
     bool soundWanted(qint64 below) const;
 
@@ -107,10 +130,15 @@ private:
     bool m_soundOn = false;
     SampleLayout m_layout;
     SoundBuffer m_sound;
+    QByteArray m_alternateText;
+    bool m_alternateAsked = false; // the text is still to be evaluated for the script open
+    bool m_evaluating = false;
+    bool m_selected = false; // frames and sound come from the alternate
+    Alternate m_alternateState;
     // The engine thread's own:
     AvsLibrary m_library;
     std::unique_ptr<AvsScript> m_script;
-    qint64 m_soundSamples = 0; // the open clip's, so that past them comes silence
+    std::unique_ptr<AvsScript> m_alternate;
 
     std::thread m_thread; // last: started once everything it reads is there
 };

@@ -36,6 +36,7 @@ Player::Player()
     connect(&m_engine,       &Engine::opened,      this, &Player::engineOpened);
     connect(&m_engine,       &Engine::frameReady,  this, &Player::frameReady);
     connect(&m_follower,     &ScriptFollower::changed, this, &Player::followedChange);
+    connect(&m_engine,       &Engine::alternateEvaluated, this, &Player::alternateEvaluated);
     // clang-format on
 }
 
@@ -103,6 +104,7 @@ void Player::makeWindow()
     connect(window, &PreviewWindow::followingChosen,  this, &Player::setFollowing);
     connect(window, &PreviewWindow::errorChosen,      this, &Player::chooseErrorLine);
     connect(window, &PreviewWindow::originChosen,     this, &Player::chooseErrorOrigin);
+    connect(window, &PreviewWindow::sourceSwitchPressed, this, &Player::switchSource);
     // clang-format on
 }
 
@@ -114,11 +116,19 @@ bool Player::reload()
         m_reloadAgain = true; // the file changed again since this open read it
         return true;
     }
+    // The script's own pictures come back: the source is made ready again once it is open.
+    m_switchWanted = false;
+    if (m_source.showingSource()) {
+        m_frame = m_source.toResult(m_frame, m_resultInfo.num_frames);
+        m_info = m_resultInfo;
+        m_source.setShowingSource(false);
+    }
     if (!m_broken || !m_resume)
         m_resume = Resume{std::max(m_frame, 0), m_mode == Mode::Playing};
     m_follower.settle(); // F5 after typing: one reload, not this and another once quiet
     stopForReload();
-    if (m_engine.stuckAfter(openGraceMs)) {
+    // The source made ready in the background is waited for: it ends as an open does.
+    if (m_engine.stuckAfter(openGraceMs, false)) {
         m_broken = true;
         m_window->setError(
             QStringLiteral("预览引擎仍卡在上一个脚本的调用中，无法重新载入。请重新挂载。"));
@@ -309,6 +319,13 @@ bool Player::seek(int frame)
     m_resumeWhenShown = playing;
     m_frame = target;
     ask(target, Asker::User);
+    awaitAsked(target);
+    return true;
+}
+
+// The frame the user asked for, shown when it comes within a moment.
+void Player::awaitAsked(int target)
+{
     // A frame made for playing, or on the way, may come first.
     const QDeadlineTimer quick(quickFrameMs, Qt::PreciseTimer);
     while (m_asker == Asker::User && !quick.hasExpired()) {
@@ -324,7 +341,6 @@ bool Player::seek(int frame)
         m_window->setWaitingFor(target);
         showTitle();
     }
-    return true;
 }
 
 void Player::ask(int frame, Asker asker)
@@ -470,6 +486,8 @@ QWindow* Player::window() const
 
 void Player::close()
 {
+    m_source.forget();
+    m_switchWanted = false;
     m_follower.follow({});
     m_resume.reset();
     m_broken = false;
@@ -586,9 +604,110 @@ void Player::showTitle()
 {
     if (!m_window)
         return;
-    m_window->setTitle(positionTitle(m_name, m_frame, m_info.num_frames, m_info.fps_numerator,
-                                     m_info.fps_denominator));
+    m_window->setTitle(positionTitle(m_source.titleName(m_name), m_frame, m_info.num_frames,
+                                     m_info.fps_numerator, m_info.fps_denominator));
     m_titleShown.start();
+}
+
+bool Player::setSource(const QString& argument, QString* error)
+{
+    SourceSwitch told;
+    if (!told.take(argument, error))
+        return false;
+    m_switchWanted = false;
+    if (m_source.showingSource() && m_window) {
+        // Back to the picture the source stood on, by the Trim it was shown with.
+        showClip(false);
+        // The source's frames go before the engine lets go of the clip that made them.
+        m_window->keepPicture();
+        m_onScreen.release();
+        m_ahead.reset();
+    }
+    m_source = told;
+    m_engine.setAlternate(m_source.text());
+    showTitle();
+    return true;
+}
+
+void Player::switchSource()
+{
+    if (!m_window || m_mode == Mode::None || m_opening || m_broken)
+        return;
+    if (m_source.known() != SourceSwitch::Known::Source) {
+        m_window->setNote(m_source.refusal());
+        return;
+    }
+    if (m_source.showingSource()) {
+        showClip(false);
+        return;
+    }
+    const Engine::Alternate alternate = m_engine.alternate();
+    switch (alternate.state) {
+    case Engine::Alternate::State::Ready:
+        m_switchWanted = false;
+        m_window->setNote({});
+        showClip(true);
+        return;
+    case Engine::Alternate::State::Waiting:
+        // Made ready behind the script's frames: shown as soon as it is.
+        m_switchWanted = true;
+        m_window->setNote(QStringLiteral("正在打开源视频…"));
+        return;
+    case Engine::Alternate::State::Failed:
+        m_window->setNote(QStringLiteral("源视频无法打开：") + alternate.error);
+        return;
+    case Engine::Alternate::State::None:
+        return;
+    }
+}
+
+void Player::alternateEvaluated()
+{
+    if (std::exchange(m_switchWanted, false) && !m_source.showingSource())
+        switchSource();
+}
+
+// The other clip at the same picture, playing on if this one played. The window keeps its place
+// on screen; its size follows the picture's, as a reload's does.
+void Player::showClip(bool source)
+{
+    const bool playing = m_mode == Mode::Playing;
+    const AVS_VideoInfo info = source ? m_engine.alternate().info : m_resultInfo;
+    const int target = source ? m_source.toSource(m_frame, info.num_frames)
+                              : m_source.toResult(m_frame, info.num_frames);
+    m_timer.stop();
+    m_pendingTimer.stop();
+    m_pendingFrame = -1;
+    if (std::exchange(m_serving, false))
+        emit frameRequestServed();
+    m_resumeWhenShown = false;
+    m_asker = Asker::None;
+    m_ahead.reset();
+    m_audio.reset();
+    if (source)
+        m_resultInfo = m_info;
+    m_engine.selectAlternate(source);
+    m_source.setShowingSource(source);
+    m_info = info;
+    m_clock.setRate(m_info.fps_numerator, m_info.fps_denominator);
+    m_mode = Mode::Paused;
+    m_frame = target;
+    // The engine starts on the picture at once; the window takes its new size meanwhile (its
+    // memory and a round trip to the window system: up to a few milliseconds on a busy machine).
+    // The sound's output is set up after the picture.
+    ask(target, Asker::User);
+    // A resize leaves the window's top-left corner where it is.
+    m_window->setClip(QSize(m_info.width, m_info.height), m_info.num_frames);
+    awaitAsked(target);
+    if (m_asker != Asker::User)
+        showTitle();
+    m_audio = std::make_unique<AudioPlayback>(m_engine, m_info);
+    connect(m_audio.get(), &AudioPlayback::lost, this, &Player::soundLost);
+    m_audio->seekToFrame(target);
+    if (playing) {
+        QString unused;
+        play(&unused);
+    }
 }
 
 } // namespace morvane::preview

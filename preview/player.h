@@ -7,6 +7,7 @@
 #include "preview/previewwindow.h"
 #include "preview/protocol.h"
 #include "preview/scriptfollower.h"
+#include "preview/sourceswitch.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -68,6 +69,15 @@ public:
     int reloadsFinished() const { return m_reloads; }
     // Says under the error where its line came from in the form; nothing while no error shows.
     void setErrorOrigin(const QString& origin);
+    // What the main program says of the open script's source (`source`); the source, when given,
+    // is made ready in the background, so that the switch costs one frame. The window goes back
+    // to the result first when it shows a source that is no longer the script's.
+    bool setSource(const QString& argument, QString* error);
+    // Shows the source alone in place of the result, or the result again, at the same picture
+    // and in the same place on screen; when the pane holds a hand-edited script (or the source
+    // fails) the window says why instead.
+    void switchSource();
+    bool showingSource() const { return m_source.showingSource(); }
 
     Mode mode() const;
     int frameShown() const { return m_shown; } // on screen; -1 when nothing is
@@ -109,6 +119,7 @@ private:
     void frameReady();
     void frameMade(Engine::Made made);
     void ask(int frame, Asker asker);
+    void awaitAsked(int target);
     void present(Engine::Made& made, bool due);
     void tick();
     void playPause();
@@ -121,6 +132,8 @@ private:
     qint64 msecsUntil(int frame) const;
     void soundLost();
     void showTitle();
+    void alternateEvaluated();
+    void showClip(bool source);
 
     // Where a reload goes back to; kept while the script fails to open, for the next reload.
     struct Resume
@@ -161,6 +174,9 @@ private:
     int m_pendingFrame = -1;
     int m_lastCounted = 0; // the latest frame already counted as due
     qint64 m_framesDue = 0;
+    SourceSwitch m_source;
+    AVS_VideoInfo m_resultInfo{}; // the script's clip, while the source's shows
+    bool m_switchWanted = false;  // the key came while the source was still being made ready
 };
 
 } // namespace morvane::preview

@@ -19,6 +19,10 @@ constexpr int trackMargin = 8;
 constexpr int knobWidth = 8;
 // A frame that comes sooner is not worth a word.
 constexpr int noticeAfterMs = 500;
+// Long enough to read a sentence, short enough not to stand over the picture.
+constexpr int noteShownMs = 4000;
+// A window system answers a resize in a round trip; one that does not answer is not waited for.
+constexpr int resizeWaitMs = 200;
 
 } // namespace
 
@@ -53,6 +57,12 @@ PreviewWindow::PreviewWindow(const QString& title, QSize pictureSize, int frames
     m_prepareTimer.setInterval(2);
     m_noticeTimer.setSingleShot(true);
     m_noticeTimer.setInterval(noticeAfterMs);
+    m_noteTimer.setSingleShot(true);
+    m_noteTimer.setInterval(noteShownMs);
+    connect(&m_noteTimer, &QTimer::timeout, this, [this] { setNote({}); });
+    m_resizeLimit.setSingleShot(true);
+    m_resizeLimit.setInterval(resizeWaitMs);
+    connect(&m_resizeLimit, &QTimer::timeout, this, &PreviewWindow::resizeGiven);
     // clang-format off
     connect(&m_prepareTimer, &QTimer::timeout,      this, &PreviewWindow::prepareNextPicture);
     connect(&m_noticeTimer,  &QTimer::timeout,      this, &PreviewWindow::showNotice);
@@ -80,7 +90,20 @@ void PreviewWindow::setClip(QSize pictureSize, int frames)
     m_knobPainted = -1;
     if (pictureSize != m_pictureSize) {
         m_pictureSize = pictureSize;
-        resize(fittingSize(pictureSize));
+        const QSize wanted = fittingSize(pictureSize);
+        // Painted at the old size, a new clip's first picture goes through the scaled path, and
+        // again once the size comes: at 1920x1080 that doubled a switch's time.
+        if (wanted != size() && isExposed()) {
+            m_resizing = wanted;
+            m_resizeLimit.start();
+            // Its memory is made and touched now, while the engine makes the picture: touched first
+            // by the picture's copy, a fresh 1920x1080 image cost that copy 6 ms more.
+            m_backingStore.resize(wanted);
+            m_backingStore.beginPaint(QRect(QPoint(), wanted));
+            QPainter(m_backingStore.paintDevice()).fillRect(QRect(QPoint(), wanted), Qt::black);
+            m_backingStore.endPaint();
+        }
+        resize(wanted);
     }
 }
 
@@ -100,8 +123,21 @@ void PreviewWindow::menuChosen(int index)
 {
     if (index == 0)
         emit followingChosen(!m_following);
-    else
+    else if (index == 1)
         emit reloadPressed();
+    else
+        emit sourceSwitchPressed();
+}
+
+void PreviewWindow::setNote(const QString& note)
+{
+    m_note = note;
+    if (note.isEmpty())
+        m_noteTimer.stop();
+    else
+        m_noteTimer.start();
+    m_knobPainted = -1;
+    render();
 }
 
 void PreviewWindow::setWaitingFor(int frame)
@@ -198,6 +234,15 @@ void PreviewWindow::resizeEvent(QResizeEvent*)
 {
     m_backingStore.resize(size());
     m_knobPainted = -1;
+    if (m_resizing.isValid())
+        resizeGiven();
+}
+
+void PreviewWindow::resizeGiven()
+{
+    m_resizing = {};
+    m_resizeLimit.stop();
+    render();
 }
 
 void PreviewWindow::keyPressEvent(QKeyEvent* event)
@@ -213,6 +258,11 @@ void PreviewWindow::keyPressEvent(QKeyEvent* event)
     case Qt::Key_Enter:
         if (!m_error.isEmpty() && !repeated)
             emit errorChosen();
+        return;
+    case Qt::Key_Tab:
+        // Held down, it would flicker between the two.
+        if (!repeated)
+            emit sourceSwitchPressed();
         return;
     case Qt::Key_Space:
         // Held down, it plays or pauses once, not on and off with every repeat.
@@ -241,7 +291,8 @@ void PreviewWindow::mousePressEvent(QMouseEvent* event)
     const QPoint at = event->position().toPoint();
     if (event->button() == Qt::RightButton) {
         m_menu.popUp({{QStringLiteral("脚本改变后自动重新载入"), true, m_following},
-                      {QStringLiteral("重新载入 (F5)")}},
+                      {QStringLiteral("重新载入 (F5)")},
+                      {QStringLiteral("切换结果与源视频 (Tab)")}},
                      mapToGlobal(at));
         return;
     }
@@ -306,7 +357,7 @@ int PreviewWindow::frameAt(int x) const
 
 void PreviewWindow::render()
 {
-    if (!isExposed() || (!m_frame.isValid() && m_error.isEmpty()))
+    if (!isExposed() || (!m_frame.isValid() && m_error.isEmpty()) || m_resizing.isValid())
         return;
     const QRect picture = pictureArea();
     const int knob = knobX(m_number);
@@ -330,6 +381,8 @@ void PreviewWindow::render()
             paintNotice(device);
         if (!m_error.isEmpty())
             paintError(device);
+        if (!m_note.isEmpty())
+            paintNote(device);
         m_backingStore.endPaint();
         m_backingStore.flush(picture);
     }
@@ -444,6 +497,27 @@ void PreviewWindow::paintError(QPaintDevice* device)
         painter.setFont(underlined);
         painter.drawText(m_originBox, flags, m_origin);
     }
+}
+
+// At the picture's foot, over it, wrapped to the window's width: the notice of a slow frame keeps
+// the top, a reload's error the part above.
+void PreviewWindow::paintNote(QPaintDevice* device)
+{
+    QPainter painter(device);
+    const QRect area = pictureArea().adjusted(8, 8, -8, -8);
+    QFont font = painter.font();
+    font.setPixelSize(std::clamp(area.height() / 22, 12, 20));
+    painter.setFont(font);
+    const int flags = Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop;
+    const QRect text = area.adjusted(10, 0, -10, 0);
+    const QRect bounds = painter.boundingRect(text, flags, m_note);
+    const int height = bounds.height() + 12;
+    const QRect box(area.left(), std::max(area.top(), area.bottom() - height), area.width(),
+                    height);
+    painter.setClipRect(pictureArea());
+    painter.fillRect(box, QColor(0, 0, 0, 0xc0));
+    painter.setPen(Qt::white);
+    painter.drawText(box.adjusted(10, 6, -10, -6), flags, m_note);
 }
 
 void PreviewWindow::paintSlider(QPaintDevice* device, int knob)

@@ -60,6 +60,10 @@ public:
     QRect originArea() const { return m_originBox; }
     // The menu's check mark for following the script.
     void setFollowing(bool on) { m_following = on; }
+    // A word to the user over the picture, such as why a key did nothing; it goes after a few
+    // seconds, or at once for an empty one.
+    void setNote(const QString& note);
+    QString note() const { return m_note; }
     ContextMenu& contextMenu() { return m_menu; }
     // That point of the window as last painted, the slider's strip included; none outside it or
     // before the first paint.
@@ -83,6 +87,8 @@ signals:
     void errorChosen();
     // A click on the line saying where the error came from.
     void originChosen();
+    // Tab, or the menu's item: the result or the source alone in place of the other.
+    void sourceSwitchPressed();
 
 protected:
     bool event(QEvent* event) override;
@@ -102,6 +108,8 @@ private:
     void paintSlider(QPaintDevice* device, int knob);
     void paintNotice(QPaintDevice* device);
     void paintError(QPaintDevice* device);
+    void paintNote(QPaintDevice* device);
+    void resizeGiven();
     void menuChosen(int index);
     void showNotice();
     QRect pictureArea() const;
@@ -134,6 +142,12 @@ private:
     QRect m_originBox;
     bool m_following = true;
     ContextMenu m_menu;
+    QString m_note;
+    QTimer m_noteTimer;
+    // A new size asked of the window system and not yet given: the picture waits for it rather
+    // than be painted scaled into the old size first (a resize cannot outwait the limit).
+    QSize m_resizing;
+    QTimer m_resizeLimit;
 };
 
 } // namespace morvane::preview

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringView>
+#include <optional>
 
 // The line protocol between the main program and the preview process, on the preview's standard
 // input and output, one answer line for each command line (UTF-8, ended by '\n'), in order.
@@ -20,6 +22,10 @@
 //                 be opened, in a window titled NAME
 //   origin N<TAB>TEXT -> ok: under the reload error naming line N, while it shows, TEXT says
 //                 where in the form that line came from (see `failed` below)
+//   source N<TAB>BYTES -> ok | error MESSAGE: the open script was generated, and BYTES (the
+//                 script file's bytes, escapedBytes() below) are its source alone, whose frame N
+//                 the script's first frame shows; the picture window's switch key shows it
+//   source edited -> ok: the open script is not the generated one: the switch key only says so
 // Besides the answers, the preview tells of its own accord, on lines of their own that may come
 // between answers, what the user chose in the picture window and what a reload met:
 //   notice line N    -> the user chose the error naming line N of the script (click, Enter)
@@ -57,6 +63,8 @@
 //   reloads    -> the number of reloads finished, cleanly or not, since the script was opened
 //   follow on|off -> ok | error MESSAGE: following the script's changes switched as the picture
 //                 window's menu switches it
+//   showing    -> result | source: which of the two the picture window shows | none
+//   windowat   -> X Y: where the picture window is on the screen | none
 // Both sides spell the words from here, so they cannot drift apart.
 namespace morvane::preview {
 
@@ -93,6 +101,9 @@ inline constexpr QLatin1String reloads{"reloads"};
 inline constexpr QLatin1String follow{"follow"};
 
 inline constexpr QLatin1String origin{"origin"};
+inline constexpr QLatin1String source{"source"};
+inline constexpr QLatin1String showing{"showing"};
+inline constexpr QLatin1String windowAt{"windowat"};
 
 // Between the window's title and the text in `showerror`, the line and the text in `origin`.
 inline constexpr QLatin1Char showErrorSeparator{'\t'};
@@ -123,6 +134,10 @@ inline constexpr QLatin1String none{"none"};
 inline constexpr QLatin1String shown{"shown"};
 inline constexpr QLatin1String hidden{"hidden"};
 inline constexpr QLatin1String abandoned{"abandoned"};
+// `source`'s argument when the script is not the generated one.
+inline constexpr QLatin1String edited{"edited"};
+inline constexpr QLatin1String result{"result"};
+inline constexpr QLatin1String source{"source"};
 
 } // namespace reply
 
@@ -149,6 +164,54 @@ inline Mode modeFromWord(QStringView word)
             return mode;
     }
     return Mode::None;
+}
+
+// A script's bytes on one line of the protocol, exactly as the file would hold them: the text goes
+// in the code page AviSynth reads scripts in, which on Windows is not UTF-8, so every byte that is
+// not printable ASCII goes as \xHH; "\\" stands for the backslash, which Windows paths are full of.
+inline QString escapedBytes(const QByteArray& bytes)
+{
+    QString line;
+    line.reserve(bytes.size() + bytes.size() / 8);
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte == '\\')
+            line += QLatin1String("\\\\");
+        else if (byte >= 0x20 && byte < 0x7f)
+            line += QLatin1Char(c);
+        else
+            line += QStringLiteral("\\x%1").arg(byte, 2, 16, QLatin1Char('0'));
+    }
+    return line;
+}
+
+// The bytes escapedBytes() gave that line for; none when the line is not one it gives.
+inline std::optional<QByteArray> bytesFromEscaped(QStringView line)
+{
+    const auto hex = [](QChar c) {
+        const char16_t u = c.unicode();
+        return u >= '0' && u <= '9' ? u - '0' : u >= 'a' && u <= 'f' ? u - 'a' + 10 : -1;
+    };
+    QByteArray bytes;
+    bytes.reserve(line.size());
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const char16_t c = line[i].unicode();
+        if (c < 0x20 || c >= 0x7f)
+            return std::nullopt;
+        if (c != '\\') {
+            bytes += static_cast<char>(c);
+        } else if (i + 1 < line.size() && line[i + 1] == QLatin1Char('\\')) {
+            bytes += '\\';
+            i += 1;
+        } else if (i + 3 < line.size() && line[i + 1] == QLatin1Char('x') &&
+                   hex(line[i + 2]) >= 0 && hex(line[i + 3]) >= 0) {
+            bytes += static_cast<char>(hex(line[i + 2]) * 16 + hex(line[i + 3]));
+            i += 3;
+        } else {
+            return std::nullopt;
+        }
+    }
+    return bytes;
 }
 
 } // namespace morvane::preview

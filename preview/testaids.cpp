@@ -61,6 +61,8 @@ const TestAids::Word TestAids::words[] = {
     {command::text,        &TestAids::text},
     {command::reloads,     &TestAids::reloads},
     {command::follow,      &TestAids::follow},
+    {command::showing,     &TestAids::showing},
+    {command::windowAt,    &TestAids::windowAt},
 };
 // clang-format on
 
@@ -252,6 +254,8 @@ QString TestAids::text(const QString&)
         return parts.join(QLatin1String(" / "));
     }
     const QString notice = window ? window->notice() : QString();
+    if (notice.isEmpty() && window && !window->note().isEmpty())
+        return window->note();
     return notice.isEmpty() ? QString(reply::none) : notice;
 }
 
@@ -261,6 +265,20 @@ QString TestAids::follow(const QString& argument)
         return failure(QStringLiteral("on or off"));
     m_player.setFollowing(argument == QLatin1String("on"));
     return reply::ok;
+}
+
+QString TestAids::showing(const QString&)
+{
+    if (!m_player.pictureWindow())
+        return reply::none;
+    return m_player.showingSource() ? reply::source : reply::result;
+}
+
+QString TestAids::windowAt(const QString&)
+{
+    const PreviewWindow* window = m_player.pictureWindow();
+    return window ? QStringLiteral("%1 %2").arg(window->x()).arg(window->y())
+                  : QString(reply::none);
 }
 
 QString TestAids::reloads(const QString&)

@@ -47,6 +47,8 @@ private:
     QString text(const QString&);
     QString reloads(const QString&);
     QString follow(const QString& argument);
+    QString showing(const QString&);
+    QString windowAt(const QString&);
     QString press(const QString& keys, int presses);
 
     static const Word words[];

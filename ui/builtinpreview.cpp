@@ -49,7 +49,9 @@ void BuiltInPreview::mount()
     // refuses meanwhile, and so does nothing).
     if (m_client.isOpening())
         return;
+    m_told.reset();
     if (openPreviewScript()) {
+        tellSource();
         m_play->setEnabled(true);
         m_pause->setEnabled(true);
         return;
@@ -65,6 +67,24 @@ bool BuiltInPreview::openPreviewScript()
 {
     const MountWait wait(m_play->window(), [this] { m_client.cancel(); });
     return m_client.open(paths::previewScript(m_services.programFolder));
+}
+
+void BuiltInPreview::setSource(const std::optional<Source>& source)
+{
+    m_source = source;
+    if (m_client.scriptOpen() && !m_client.isOpening() && m_told != m_source)
+        tellSource();
+}
+
+void BuiltInPreview::tellSource()
+{
+    m_told = m_source;
+    const QString argument = m_source ? QString::number(m_source->first) +
+                                            preview::command::showErrorSeparator +
+                                            preview::escapedBytes(m_source->bytes)
+                                      : QString(preview::reply::edited);
+    // A preview that does not take it switches to nothing, which is all that is lost.
+    m_client.request(preview::command::source + QLatin1Char(' ') + argument);
 }
 
 void BuiltInPreview::play()

@@ -2,8 +2,10 @@
 
 #include "ui/previewclient.h"
 
+#include <QByteArray>
 #include <QObject>
 #include <functional>
+#include <optional>
 
 class QPushButton;
 
@@ -19,6 +21,15 @@ class BuiltInPreview : public QObject
     Q_OBJECT
 
 public:
+    // The generated script's source alone, in the code page its file would be in, and the frame
+    // of it that the script's first frame shows.
+    struct Source
+    {
+        QByteArray bytes;
+        int first = 0;
+        bool operator==(const Source&) const = default;
+    };
+
     BuiltInPreview(const Services& services, QPushButton* mount, QPushButton* play,
                    QPushButton* pause, QObject* parent);
 
@@ -29,6 +40,11 @@ public:
     {
         m_lineOrigin = std::move(origin);
     }
+
+    // What the picture window may show beside the script: its source, or none when the pane
+    // holds a hand-edited script. Told to the preview at every mount, and while a script is
+    // mounted whenever it changes: once a change, not at every key.
+    void setSource(const std::optional<Source>& source);
 
 signals:
     // The user chose, in the picture window, the reload error naming that line of the script,
@@ -42,12 +58,15 @@ private:
     bool openPreviewScript();
     void play();
     void pause();
+    void tellSource();
 
     const Services& m_services;
     QPushButton* m_play;
     QPushButton* m_pause;
     PreviewClient m_client;
     std::function<QString(int)> m_lineOrigin;
+    std::optional<Source> m_source;
+    std::optional<std::optional<Source>> m_told; // what the mounted script's preview last heard
 };
 
 } // namespace morvane

@@ -1,6 +1,7 @@
 #include "ui/mainwindow.h"
 
 #include "core/calculator.h"
+#include "core/codepage.h"
 #include "core/script.h"
 #include "files/programfolder.h"
 #include "files/restore.h"
@@ -251,7 +252,12 @@ ScriptSettings MainWindow::readForm() const
 void MainWindow::showGenerated(const GeneratedScript& script)
 {
     m_lineLinks->setGenerated(script.text);
+    m_generating = true;
     m_side.scriptPane->writeText(script.text); // runs the pane's own handling first
+    m_generating = false;
+    m_generatedBytes = m_side.scriptPane->bytes();
+    m_generatedSource = BuiltInPreview::Source{toCodePage(script.source), script.sourceFirst};
+    m_preview->setSource(m_generatedSource);
     writePreviewOrTell(m_services, m_side.scriptPane->bytes(), MessageIcon::Error);
     m_side.mount->setEnabled(true);
     m_side.playExternally->setEnabled(true);
@@ -269,6 +275,12 @@ void MainWindow::paneChanged()
     m_side.play->setEnabled(false);
     m_side.pause->setEnabled(false);
     writePreviewOrTell(m_services, m_side.scriptPane->bytes(), MessageIcon::Information);
+    // The preview's copy is the pane's: what the picture window may show beside it follows, told
+    // only when it changes. A generated script is small, so the comparison costs next to nothing
+    // (a large script differs in size at once).
+    if (!m_generating)
+        m_preview->setSource(m_side.scriptPane->bytes() == m_generatedBytes ? m_generatedSource
+                                                                            : std::nullopt);
 }
 
 void MainWindow::openEditor()

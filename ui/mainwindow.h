@@ -2,6 +2,7 @@
 
 #include "core/script.h"
 #include "ui/aboutpage.h"
+#include "ui/builtinpreview.h"
 #include "ui/filepicker.h"
 #include "ui/filterpage.h"
 #include "ui/helppage.h"
@@ -10,14 +11,15 @@
 #include "ui/services.h"
 #include "ui/sidepanel.h"
 
+#include <QByteArray>
 #include <QPoint>
 #include <QWidget>
+#include <optional>
 
 class QTabWidget;
 
 namespace morvane {
 
-class BuiltInPreview;
 class OutsidePrograms;
 class ScriptLineLinks;
 class SubtitleGroup;
@@ -82,6 +84,9 @@ private:
     OutsidePrograms* m_outsidePrograms = nullptr;
     BuiltInPreview* m_preview = nullptr;
     ScriptLineLinks* m_lineLinks = nullptr;
+    QByteArray m_generatedBytes; // the pane's bytes as generating wrote them
+    std::optional<BuiltInPreview::Source> m_generatedSource;
+    bool m_generating = false;
     QPoint m_pressedAt;
     QPoint m_dragOffset;
     bool m_pressed = false;

@@ -47,6 +47,8 @@ public:
     // preview process, and open() returns false. Nothing happens when no open waits.
     void cancel();
     bool isOpening() const { return m_openWait != nullptr; }
+    // An open succeeded, and nothing has closed the script since, as far as this side knows.
+    bool scriptOpen() const { return m_scriptOpen; }
     // Plays on from the frame on screen. False when nothing is open.
     bool play();
     void pause();

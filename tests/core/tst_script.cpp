@@ -51,6 +51,10 @@ private slots:
     void lineEight();
     void linuxSeparator();
     void piecesWithLineBreaksAddLines();
+    void sourceIsTheScriptUpToItsColourSpace_data();
+    void sourceIsTheScriptUpToItsColourSpace();
+    void trimStart_data();
+    void trimStart();
 };
 
 void TestScript::workedExampleByteForByte()
@@ -150,6 +154,75 @@ void TestScript::piecesWithLineBreaksAddLines()
     QVERIFY(
         text.contains(QStringLiteral("DirectShowSource(\"a\"b\r\nc\",23.976,convertFPS=True)")));
     QCOMPARE(text.split(QStringLiteral("\r\n")).size(), 22 + 3);
+}
+
+void TestScript::sourceIsTheScriptUpToItsColourSpace_data()
+{
+    QTest::addColumn<int>("loaderIndex");
+    QTest::addColumn<QString>("loaderText");
+    QTest::addColumn<QString>("colourSpace");
+    QTest::addColumn<QString>("trim");
+    QTest::addColumn<QString>("sourceLines");
+    QTest::addColumn<int>("sourceFirst");
+
+    QTest::newRow("worked example")
+        << 0 << "DirectShowSource"
+        << "ConvertToYV12"
+        << ""
+        << "DirectShowSource(\"E:\\video\\clip.avi\",23.976,convertFPS=True)\r\nConvertToYV12()"
+        << 0;
+    QTest::newRow("MPEG2Source, RGB, trimmed")
+        << 2 << "MPEG2Source"
+        << "ConvertToRGB32"
+        << "Trim(120,480)"
+        << "MPEG2Source(\"E:\\video\\clip.avi\")\r\nConvertToRGB32()" << 120;
+}
+
+// Everything after the colour space is the result's own: the source must keep none of it, and
+// must be the very lines the result starts from, or the two would not show the same pictures.
+void TestScript::sourceIsTheScriptUpToItsColourSpace()
+{
+    QFETCH(int, loaderIndex);
+    QFETCH(QString, loaderText);
+    QFETCH(QString, colourSpace);
+    QFETCH(QString, trim);
+    QFETCH(QString, sourceLines);
+    QFETCH(int, sourceFirst);
+
+    ScriptSettings s = workedExample();
+    s.loaderIndex = loaderIndex;
+    s.loaderText = loaderText;
+    s.colourSpaceText = colourSpace;
+    s.trim = trim;
+    s.flip = QStringLiteral("FlipVertical()");
+    const GeneratedScript g = composeScript(s);
+    QCOMPARE(g.source, header + QStringLiteral("\r\n") + sourceLines);
+    QVERIFY(g.text.startsWith(g.source + QStringLiteral("\r\ncrop(8,0,-8,-0)\r\n")));
+    QCOMPARE(g.sourceFirst, sourceFirst);
+}
+
+void TestScript::trimStart_data()
+{
+    QTest::addColumn<QString>("trim");
+    QTest::addColumn<int>("start");
+
+    QTest::newRow("calculator's") << "Trim(2397,4794)" << 2397;
+    QTest::newRow("to the end") << "Trim(50,0)" << 50;
+    QTest::newRow("typed, spaced, lower case") << "  trim ( 7 , -10 ) " << 7;
+    QTest::newRow("one argument") << "Trim(12)" << 12;
+    QTest::newRow("none") << "" << 0;
+    QTest::newRow("not a number") << "Trim(a,10)" << 0;
+    QTest::newRow("negative start") << "Trim(-5,10)" << 0;
+    QTest::newRow("too large") << "Trim(99999999999,1)" << 0;
+    QTest::newRow("another call") << "Levels(0,1,255,0,255)" << 0;
+    QTest::newRow("trim inside another") << "FlipVertical().Trim(3,9)" << 0;
+}
+
+void TestScript::trimStart()
+{
+    QFETCH(QString, trim);
+    QFETCH(int, start);
+    QCOMPARE(morvane::trimStart(trim), start);
 }
 
 QTEST_APPLESS_MAIN(TestScript)

@@ -19,6 +19,7 @@ private slots:
     void seekWhilePlayingIsNotAnsweredByTheFramePlayingAskedFor();
     void followingSwitchesInTheContextMenu();
     void clickOnTheErrorAndItsOrigin();
+    void sourceSwitchesInTheContextMenu();
 
 private:
     test::ScriptFolder m_scripts;
@@ -138,6 +139,30 @@ void TestPlayer::clickOnTheErrorAndItsOrigin()
     // Away from the message, a click is the picture's and the slider's as ever.
     QTest::mouseClick(window, Qt::LeftButton, {}, QPoint(4, 4));
     QCOMPARE(line.size(), 2);
+}
+
+// The menu lists the switch with its key, and choosing it switches as Tab does.
+void TestPlayer::sourceSwitchesInTheContextMenu()
+{
+    const QString path = m_scripts.write(QStringLiteral("switch.avs"),
+                                         QStringLiteral("frames=20\nwidth=64\nheight=48\n"));
+    Player player;
+    QVERIFY(opened(player, path));
+    PreviewWindow* window = player.pictureWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QString error;
+    QVERIFY(player.setSource(
+        QStringLiteral("0\t") + escapedBytes("frames=40\r\nwidth=96\r\nheight=72\r\n"), &error));
+    QTest::mouseClick(window, Qt::RightButton, {}, QPoint(10, 10));
+    QCOMPARE(window->contextMenu().items().value(2).text, QStringLiteral("切换结果与源视频 (Tab)"));
+    QTest::keyClick(&window->contextMenu(), Qt::Key_Escape);
+
+    chooseFromMenu(window, 2);
+    QTRY_VERIFY(player.showingSource());
+    QTRY_VERIFY(window->title().contains(QStringLiteral(" - 源视频 - 0/40 - ")));
+    chooseFromMenu(window, 2);
+    QVERIFY(!player.showingSource());
+    QTRY_VERIFY(window->title().contains(QStringLiteral(" - 结果 - 0/20 - ")));
 }
 
 QTEST_MAIN(TestPlayer)

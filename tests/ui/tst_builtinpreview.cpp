@@ -172,6 +172,8 @@ private slots:
     void reloadErrorLeadsToTheLineAndTheControl();
     void errorLineLeadsToItsControl_data();
     void errorLineLeadsToItsControl();
+    void sourceFollowsWhetherThePaneHoldsTheGeneratedScript();
+    void handEditedMountHasNoSource();
 
 private:
     QPushButton* button(const QString& name) { return f->find<QPushButton>(name); }
@@ -182,6 +184,9 @@ private:
     void mount(const QString& script);
     void writeScriptFile(const QString& script);
     void interfere();
+    // Tab in the picture window: which of the two shows once it has acted.
+    QString switchSource();
+    void waitForReloads(int count);
 
     std::unique_ptr<WindowFixture> f;
 };
@@ -622,6 +627,80 @@ void TestBuiltInPreview::errorLineLeadsToItsControl()
     QVERIFY(links.originText(line).isEmpty());
     links.showControl(line);
     QCOMPARE(tabs->currentIndex(), 4);
+}
+
+QString TestBuiltInPreview::switchSource()
+{
+    const QString before = test::ask(client(), preview::command::showing);
+    if (test::ask(client(), preview::command::key, QStringLiteral("Tab")) != QStringLiteral("ok"))
+        return {};
+    // The source is made ready in the background after each open: the switch waits for it.
+    QElapsedTimer waited;
+    waited.start();
+    QString now = test::ask(client(), preview::command::showing);
+    while (now == before && waited.elapsed() < 2000) {
+        QTest::qWait(20);
+        now = test::ask(client(), preview::command::showing);
+    }
+    return now;
+}
+
+void TestBuiltInPreview::waitForReloads(int count)
+{
+    QTRY_COMPARE_WITH_TIMEOUT(test::ask(client(), preview::command::reloads),
+                              QString::number(count), 10000);
+}
+
+// The picture window may show the source while the pane holds what generating wrote, and is told
+// so at the mount, at the first edit, when the edit is taken back and at the next generating,
+// with the Trim's start each time. (The stand-in opens the generated script's lines as its
+// default clip and ignores the Trim, so the source's frames are the result's own numbers.)
+void TestBuiltInPreview::sourceFollowsWhetherThePaneHoldsTheGeneratedScript()
+{
+    const QString edited =
+        QStringLiteral("脚本框里的脚本已手动修改，不再是生成的脚本，无法对照源视频");
+    f->find<TextBox>(controls::trimFragment)->writeText(QStringLiteral("Trim(5,9)"));
+    press(controls::generate);
+    press(controls::mount);
+    QVERIFY2(f->messages.isEmpty(), qPrintable(client().lastError()));
+    QCOMPARE(test::ask(client(), preview::command::seek, QStringLiteral("2")),
+             QStringLiteral("ok"));
+    QCOMPARE(switchSource(), QStringLiteral("source"));
+    QTRY_COMPARE(frameOnScreen(), 7);
+    QCOMPARE(switchSource(), QStringLiteral("result"));
+    QTRY_COMPARE(frameOnScreen(), 2);
+
+    auto* pane = f->find<ScriptPane>(controls::scriptPane);
+    pane->moveCursor(QTextCursor::End);
+    QTest::keyClicks(pane, "#");
+    waitForReloads(1);
+    QCOMPARE(switchSource(), QStringLiteral("result"));
+    QCOMPARE(test::ask(client(), preview::command::text), edited);
+
+    QTest::keyClick(pane, Qt::Key_Backspace);
+    waitForReloads(2);
+    QCOMPARE(switchSource(), QStringLiteral("source"));
+    QTRY_COMPARE(frameOnScreen(), 7);
+    QCOMPARE(switchSource(), QStringLiteral("result"));
+
+    f->find<TextBox>(controls::trimFragment)->writeText(QStringLiteral("Trim(3,9)"));
+    press(controls::generate);
+    waitForReloads(3);
+    QTRY_COMPARE(frameOnScreen(), 2);
+    QCOMPARE(switchSource(), QStringLiteral("source"));
+    QTRY_COMPARE(frameOnScreen(), 5);
+}
+
+// A script written in the pane rather than generated has no source to show, from the mount on.
+void TestBuiltInPreview::handEditedMountHasNoSource()
+{
+    press(controls::generate);
+    f->find<ScriptPane>(controls::scriptPane)->writeText(QStringLiteral("frames=50\r\n"));
+    press(controls::mount);
+    QVERIFY2(f->messages.isEmpty(), qPrintable(client().lastError()));
+    QCOMPARE(switchSource(), QStringLiteral("result"));
+    QCOMPARE(test::ask(client(), preview::command::text),
+             QStringLiteral("脚本框里的脚本已手动修改，不再是生成的脚本，无法对照源视频"));
 }
 
 QTEST_MAIN(TestBuiltInPreview)

@@ -37,6 +37,7 @@ private slots:
     void generatedScriptPlays_data();
     void generatedScriptPlays();
     void generatedScriptWithSubtitlesPlays();
+    void generatedScriptSwitchesToItsSource();
     void helpPageExamplePlays();
     void everyPictureByItsNumber();
     void aviSourceJoinsItsFiles();
@@ -85,6 +86,16 @@ int frameCount(PreviewClient& client)
     const QRegularExpressionMatch match =
         QRegularExpression(QStringLiteral(" - \\d+/(\\d+) - ")).match(position(client).title);
     return match.hasMatch() ? match.captured(1).toInt() : -1;
+}
+
+// The number the picture on screen shows at twice the file's size.
+int doubledPictureOnScreen(PreviewClient& client)
+{
+    QList<int> greys{greyAt(client, media::columnWidth, 2 * media::bandRow)};
+    for (int bit = 0; bit < 16; ++bit)
+        greys << greyAt(client, 2 * bit * media::columnWidth + media::columnWidth,
+                        2 * media::numberRow);
+    return media::numberFromGreys(greys);
 }
 
 // Goes to frame n and waits until it is on screen.
@@ -298,6 +309,59 @@ void TestSources::generatedScriptWithSubtitlesPlays()
 
 // The help page's example: two clips opened with fps=23.976 and convertfps=true, each with its
 // .ass burnt in, joined with "+".
+// The generated script with its bottom cropped, doubled and trimmed, mounted as the main window
+// mounts it and told its source as the main window tells it: Tab shows the whole picture of the
+// file at the same moment, in the source's own size, and Tab again the result at the moment the
+// source stood on.
+void TestSources::generatedScriptSwitchesToItsSource()
+{
+    ScriptSettings settings;
+    settings.programFolder = QFileInfo(lpFolder()).absolutePath();
+    settings.separator = QLatin1Char('/');
+    settings.loaderText = QStringLiteral("DirectShowSource");
+    settings.frameRateText = QStringLiteral("不改变帧率");
+    settings.videoPath = clip(Kind::H264Aac);
+    settings.colourSpaceText = QStringLiteral("ConvertToYV12");
+    settings.crop = QStringLiteral("crop(0,0,-0,-40)");
+    settings.resize = QStringLiteral("LanczosResize(640,400)");
+    settings.trim = QStringLiteral("Trim(10,0)");
+    const GeneratedScript generated = composeScript(settings);
+    PreviewClient client(QStringLiteral(MORVANE_PREVIEW_PROGRAM));
+    QVERIFY2(client.open(script(QStringLiteral("预览用.AVS"), generated.text)),
+             qPrintable(client.lastError()));
+    QCOMPARE(ask(client, preview::command::source,
+                 QString::number(generated.sourceFirst) + QLatin1Char('\t') +
+                     preview::escapedBytes(toCodePage(generated.source))),
+             QStringLiteral("ok"));
+    QVERIFY(showFrame(client, 20));
+    QCOMPARE(doubledPictureOnScreen(client), 30);
+    QCOMPARE(ask(client, preview::command::windowSize), QStringLiteral("640 420"));
+    const QString place = ask(client, preview::command::windowAt);
+
+    QCOMPARE(ask(client, preview::command::key, QStringLiteral("Tab")), QStringLiteral("ok"));
+    QTRY_COMPARE_WITH_TIMEOUT(ask(client, preview::command::showing), QStringLiteral("source"),
+                              20000);
+    QVERIFY(
+        QTest::qWaitFor([&] { return client.request(QStringLiteral("painted")) == "30"; }, 10000));
+    QCOMPARE(pictureOnScreen(client), 30);
+    QCOMPARE(ask(client, preview::command::windowSize),
+             QStringLiteral("%1 %2").arg(media::width).arg(media::height + 20));
+    QCOMPARE(ask(client, preview::command::windowAt), place);
+    QVERIFY(position(client).title.contains(QStringLiteral(" - 源视频 - 30/100 - ")));
+
+    QCOMPARE(ask(client, preview::command::key, QStringLiteral("Right")), QStringLiteral("ok"));
+    QVERIFY(
+        QTest::qWaitFor([&] { return client.request(QStringLiteral("painted")) == "31"; }, 10000));
+    QCOMPARE(ask(client, preview::command::key, QStringLiteral("Tab")), QStringLiteral("ok"));
+    QCOMPARE(ask(client, preview::command::showing), QStringLiteral("result"));
+    QVERIFY(
+        QTest::qWaitFor([&] { return client.request(QStringLiteral("painted")) == "21"; }, 10000));
+    QCOMPARE(doubledPictureOnScreen(client), 31);
+    QCOMPARE(ask(client, preview::command::windowSize), QStringLiteral("640 420"));
+    QCOMPARE(ask(client, preview::command::windowAt), place);
+    QVERIFY(position(client).title.contains(QStringLiteral(" - 结果 - 21/90 - ")));
+}
+
 void TestSources::helpPageExamplePlays()
 {
     const QString second = m_media + QStringLiteral("/clip2.avi");

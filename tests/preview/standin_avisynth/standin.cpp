@@ -12,6 +12,7 @@
 // long as the pictures, and is a tone of standinToneHz whose phase follows the frame number:
 // channel c of sample i is sin(2 pi standinToneHz i / RATE) / (2 (c + 1)), sample i being under
 // frame i * fps_den / (RATE * fps_num).
+// Eval takes the same text as a script's, given in place of a file's name.
 // A script holding STANDIN_FAIL makes Import fail with a two-line message naming the line it is
 // on; one holding STANDIN_CRASH makes Import crash the process, as a broken plug-in would.
 // crash_at=N makes fetching frame N or a later one crash it, as a plug-in breaking in the middle
@@ -60,9 +61,9 @@ struct AVS_Clip
 {
     std::atomic<int> references{1};
     AVS_VideoInfo info{};
-    int crashAt = -1;                        // the first frame whose fetching crashes, -1 for none
-    int frameDelayMs = 0;                    // how long fetching a frame takes
-    int slowAt = -1;                         // the frame that takes slowMs more, -1 for none
+    int crashAt = -1;     // the first frame whose fetching crashes, -1 for none
+    int frameDelayMs = 0; // how long fetching a frame takes
+    int slowAt = -1;      // the frame that takes slowMs more, -1 for none
     int slowMs = 0;
     int pitchWords = 0;                      // the pitch in 32-bit words
     std::vector<std::vector<uint32_t>> pool; // buffers of released frames, for reuse
@@ -227,11 +228,24 @@ int number(const Settings& settings, const std::string& key, int fallback)
     return found == settings.end() ? fallback : std::atoi(found->second.c_str());
 }
 
+AVS_Value clipOf(AVS_ScriptEnvironment* env, const std::string& text, const char* path);
+
 AVS_Value import(AVS_ScriptEnvironment* env, const char* path)
 {
     std::string text;
     if (!path || !readScript(path, &text))
         return errorValue(env, std::string("Import: couldn't open \"") + (path ? path : "") + '"');
+    return clipOf(env, text, path);
+}
+
+// A script's text as Import reads it from a file, named as Eval names its text.
+AVS_Value eval(AVS_ScriptEnvironment* env, const char* text)
+{
+    return clipOf(env, text ? text : "", "Eval");
+}
+
+AVS_Value clipOf(AVS_ScriptEnvironment* env, const std::string& text, const char* path)
+{
     if (text.find("STANDIN_CRASH") != std::string::npos)
         std::abort();
     if (const size_t fail = text.find("STANDIN_FAIL"); fail != std::string::npos) {
@@ -344,6 +358,10 @@ STANDIN_EXPORT AVS_Value AVSC_CC avs_invoke(AVS_ScriptEnvironment* env, const ch
     if (function == "Import") {
         const AVS_Value path = args.type == 'a' && args.array_size == 1 ? args.d.array[0] : args;
         return import(env, path.type == avsTypeString ? path.d.string : nullptr);
+    }
+    if (function == "Eval") {
+        const AVS_Value text = args.type == 'a' && args.array_size == 1 ? args.d.array[0] : args;
+        return eval(env, text.type == avsTypeString ? text.d.string : nullptr);
     }
     if (function == "ConvertToRGB32")
         return convertToRgb32(env, args);
