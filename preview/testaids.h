@@ -47,6 +47,11 @@ private:
     QString text(const QString&);
     QString reloads(const QString&);
     QString follow(const QString& argument);
+    QString zoom(const QString&);
+    QString wheel(const QString& argument);
+    QString readout(const QString&);
+    QString clipboard(const QString& argument);
+    QString saveDialog(const QString& argument);
     QString press(const QString& keys, int presses);
 
     static const Word words[];

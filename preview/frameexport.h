@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QImage>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+class QFileDialog;
+class QWindow;
+
+namespace morvane::preview {
+
+// A frame out of the preview: onto the clipboard, or into a PNG file the user names in a save
+// dialog. The picture is taken when asked for, so that a clip playing on does not change it
+// while the dialog is up.
+//
+// The dialog is Qt's own, and the preview a QApplication for it. The other way, the preview
+// asking the main program to show the dialog over the protocol, would put the dialog on the main
+// window, behind the picture window the user is looking at, and send every saved frame through
+// the pipe. Widgets cost the preview's start little: the time to the first picture of a 640x480
+// clip, median of 20 starts on the development machine, went from 93 ms to 96 ms (see the
+// report in docs/preview.md).
+class FrameExport : public QObject
+{
+    Q_OBJECT
+
+public:
+    FrameExport();
+    ~FrameExport() override;
+
+    static void copyToClipboard(const QImage& picture);
+    // Shows the save dialog beside `parent`, proposing `fileName` in the pictures folder; the
+    // PNG is written once the user accepts. A dialog still open is raised and given `picture`.
+    void askAndSave(const QImage& picture, const QString& fileName, QWindow* parent);
+    // The file name the open dialog proposes, empty when none is open.
+    QString proposedName() const;
+    // Types `path` into the open dialog and accepts it, as the user would; false when none is
+    // open.
+    bool choose(const QString& path);
+
+signals:
+    void saved(const QString& path);
+    void failed(const QString& message);
+
+private:
+    void write(const QString& path);
+
+    QPointer<QFileDialog> m_dialog;
+    QImage m_picture;
+    QString m_proposed;
+};
+
+} // namespace morvane::preview
