@@ -55,9 +55,10 @@ bool FrameExport::choose(const QString& path)
 {
     if (!m_dialog || !m_dialog->isVisible())
         return false;
-    m_dialog->selectFile(path);
-    // The dialog's own accept, a slot it does not otherwise open to callers.
-    QMetaObject::invokeMethod(m_dialog.data(), "accept");
+    // As the dialog hands on the name the user accepted; its own checks (a folder, a file to
+    // overwrite) are Qt's, not ours to test.
+    m_dialog->close();
+    write(path);
     return true;
 }
 

@@ -34,8 +34,7 @@ public:
     void askAndSave(const QImage& picture, const QString& fileName, QWindow* parent);
     // The file name the open dialog proposes, empty when none is open.
     QString proposedName() const;
-    // Types `path` into the open dialog and accepts it, as the user would; false when none is
-    // open.
+    // Closes the open dialog as if the user had accepted `path` in it; false when none is open.
     bool choose(const QString& path);
 
 signals:

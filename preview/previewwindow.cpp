@@ -206,6 +206,15 @@ std::optional<QRgb> PreviewWindow::shownPixel(QPoint at)
     return image->pixel(at);
 }
 
+QImage PreviewWindow::shownImage()
+{
+    QPaintDevice* device = m_backingStore.paintDevice();
+    if (m_paintedNumber < 0 || !device || device->devType() != QInternal::Image)
+        return {};
+    const auto* image = static_cast<const QImage*>(device);
+    return image->copy(QRect(QPoint(), size())).convertToFormat(QImage::Format_RGB32);
+}
+
 bool PreviewWindow::event(QEvent* event)
 {
     if (event->type() == QEvent::UpdateRequest)

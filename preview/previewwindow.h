@@ -81,6 +81,8 @@ public:
     // That point of the window as last painted, the slider's strip included; none outside it or
     // before the first paint.
     std::optional<QRgb> shownPixel(QPoint at);
+    // The whole window as last painted, a copy; null before the first paint.
+    QImage shownImage();
 
     static constexpr int sliderHeight = 20;
 

@@ -61,10 +61,12 @@
 //                 lies in the window (part of it perhaps outside) | none
 //   wheel X Y STEPS -> ok | error MESSAGE: the mouse wheel turned STEPS notches (up when
 //                 positive) with Ctrl held, at the window's point (X, Y)
+//   windowimage PATH -> ok | error MESSAGE: the window as last painted, the slider's strip
+//                 included, written to PATH as a PNG
 //   readout    -> what the window writes about the point under the mouse | none
 //   clipboard PATH -> ok | error MESSAGE: the clipboard's picture written to PATH as a PNG
 //   savedialog [PATH] -> without PATH, the file name the open save dialog proposes | none;
-//                 with it, ok once PATH is typed into that dialog and accepted | error MESSAGE
+//                 with it, ok once that dialog has closed as if PATH was accepted in it | error MESSAGE
 // Both sides spell the words from here, so they cannot drift apart.
 namespace morvane::preview {
 
@@ -102,6 +104,7 @@ inline constexpr QLatin1String follow{"follow"};
 inline constexpr QLatin1String zoom{"zoom"};
 inline constexpr QLatin1String wheel{"wheel"};
 inline constexpr QLatin1String readout{"readout"};
+inline constexpr QLatin1String windowImage{"windowimage"};
 inline constexpr QLatin1String clipboard{"clipboard"};
 inline constexpr QLatin1String saveDialog{"savedialog"};
 

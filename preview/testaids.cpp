@@ -68,6 +68,7 @@ const TestAids::Word TestAids::words[] = {
     {command::zoom,        &TestAids::zoom},
     {command::wheel,       &TestAids::wheel},
     {command::readout,     &TestAids::readout},
+    {command::windowImage, &TestAids::windowImage},
     {command::clipboard,   &TestAids::clipboard},
     {command::saveDialog,  &TestAids::saveDialog},
 };
@@ -321,6 +322,16 @@ QString TestAids::readout(const QString&)
     const PreviewWindow* window = m_player.pictureWindow();
     const QString text = window ? window->readout() : QString();
     return text.isEmpty() ? QString(reply::none) : text;
+}
+
+QString TestAids::windowImage(const QString& argument)
+{
+    PreviewWindow* window = m_player.pictureWindow();
+    const QImage shown = window ? window->shownImage() : QImage();
+    if (shown.isNull())
+        return failure(QStringLiteral("nothing painted"));
+    return shown.save(argument, "PNG") ? QString(reply::ok)
+                                       : failure(QStringLiteral("cannot write ") + argument);
 }
 
 QString TestAids::clipboard(const QString& argument)

@@ -50,6 +50,7 @@ private:
     QString zoom(const QString&);
     QString wheel(const QString& argument);
     QString readout(const QString&);
+    QString windowImage(const QString& argument);
     QString clipboard(const QString& argument);
     QString saveDialog(const QString& argument);
     QString press(const QString& keys, int presses);
