@@ -1,6 +1,8 @@
 #include "preview/player.h"
 #include "tests/support/scriptfolder.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
@@ -19,6 +21,8 @@ private slots:
     void seekWhilePlayingIsNotAnsweredByTheFramePlayingAskedFor();
     void followingSwitchesInTheContextMenu();
     void clickOnTheErrorAndItsOrigin();
+    void menuListsEachLookWithItsKey_data();
+    void menuListsEachLookWithItsKey();
 
 private:
     test::ScriptFolder m_scripts;
@@ -138,6 +142,53 @@ void TestPlayer::clickOnTheErrorAndItsOrigin()
     // Away from the message, a click is the picture's and the slider's as ever.
     QTest::mouseClick(window, Qt::LeftButton, {}, QPoint(4, 4));
     QCOMPARE(line.size(), 2);
+}
+
+void TestPlayer::menuListsEachLookWithItsKey_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("zoom"); // the zoom the item chooses; -1: the frame to the clipboard
+
+    QTest::newRow("fit") << "适应窗口 (0)" << static_cast<int>(Zoom::Fit);
+    QTest::newRow("1:2") << "缩小到 1:2 (5)" << static_cast<int>(Zoom::Half);
+    QTest::newRow("1:1") << "原始大小 1:1 (1)" << static_cast<int>(Zoom::One);
+    QTest::newRow("2:1") << "放大到 2:1 (2)" << static_cast<int>(Zoom::Two);
+    QTest::newRow("4:1") << "放大到 4:1 (4)" << static_cast<int>(Zoom::Four);
+    QTest::newRow("copy") << "复制当前帧 (Ctrl+C)" << -1;
+}
+
+// Every zoom and the copy are in the right-click menu, each with the key that does the same;
+// chosen there, the item does what its key does, and the zoom shown is checked.
+void TestPlayer::menuListsEachLookWithItsKey()
+{
+    QFETCH(QString, text);
+    QFETCH(int, zoom);
+    Player player;
+    QVERIFY(
+        opened(player, m_scripts.write(QStringLiteral("menu.avs"), QStringLiteral("frames=5\n"))));
+    PreviewWindow* window = player.pictureWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    // Away from what the row chooses, so that choosing it shows.
+    QTest::keyClick(window, zoom == static_cast<int>(Zoom::Two) ? Qt::Key_4 : Qt::Key_2);
+    QGuiApplication::clipboard()->clear();
+    QTest::mouseClick(window, Qt::RightButton, {}, QPoint(10, 10));
+    const QList<ContextMenu::Item> items = window->contextMenu().items();
+    QTest::keyClick(&window->contextMenu(), Qt::Key_Escape);
+    int index = -1;
+    for (int i = 0; i < items.size(); ++i) {
+        if (items[i].text == text)
+            index = i;
+    }
+    QVERIFY2(index >= 0, qPrintable(text));
+    chooseFromMenu(window, index);
+    if (zoom < 0) {
+        QCOMPARE(QGuiApplication::clipboard()->image().size(), QSize(64, 48));
+        return;
+    }
+    QCOMPARE(static_cast<int>(window->zoom()), zoom);
+    QTest::mouseClick(window, Qt::RightButton, {}, QPoint(10, 10));
+    QCOMPARE(window->contextMenu().items().value(index).checked, true);
+    QTest::keyClick(&window->contextMenu(), Qt::Key_Escape);
 }
 
 QTEST_MAIN(TestPlayer)
