@@ -581,6 +581,9 @@ QRect PreviewWindow::picturePlaced() const
 
 void PreviewWindow::applyZoom(Zoom zoom, QPoint anchor)
 {
+    m_zoomedAt = std::chrono::duration_cast<std::chrono::microseconds>(
+                     std::chrono::steady_clock::now().time_since_epoch())
+                     .count();
     m_view.zoomAround(zoom, anchor, QSize(m_frame.width, m_frame.height), pictureArea());
     if (m_mouseAt)
         hoverAt(*m_mouseAt);

@@ -69,6 +69,8 @@ public:
     void setFollowing(bool on) { m_following = on; }
     ContextMenu& contextMenu() { return m_menu; }
     Zoom zoom() const { return m_view.zoom(); }
+    // When the zoom was last changed, on paintedAtMicros()'s clock; 0 before the first change.
+    qint64 zoomedAtMicros() const { return m_zoomedAt; }
     // Where the picture lies in the window now, part of it perhaps outside.
     QRect picturePlaced() const;
     // The clip's coordinate and value under the mouse as the window writes them; empty while the
@@ -173,6 +175,7 @@ private:
     FrameExport m_export;
     QString m_note;
     QTimer m_noteTimer;
+    qint64 m_zoomedAt = 0;
 };
 
 } // namespace morvane::preview

@@ -57,8 +57,9 @@
 //   reloads    -> the number of reloads finished, cleanly or not, since the script was opened
 //   follow on|off -> ok | error MESSAGE: following the script's changes switched as the picture
 //                 window's menu switches it
-//   zoom       -> fit|1:2|1:1|2:1|4:1 X Y W H: the picture window's zoom and where the picture
-//                 lies in the window (part of it perhaps outside) | none
+//   zoom       -> fit|1:2|1:1|2:1|4:1 X Y W H MICROS: the picture window's zoom, where the
+//                 picture lies in the window (part of it perhaps outside), and when the zoom was
+//                 last changed, as `paintedat` tells time (0 before any change) | none
 //   wheel X Y STEPS -> ok | error MESSAGE: the mouse wheel turned STEPS notches (up when
 //                 positive) with Ctrl held, at the window's point (X, Y)
 //   windowimage PATH -> ok | error MESSAGE: the window as last painted, the slider's strip

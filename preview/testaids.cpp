@@ -290,12 +290,13 @@ QString TestAids::zoom(const QString&)
                                           QLatin1String("1:1"), QLatin1String("2:1"),
                                           QLatin1String("4:1")};
     const QRect placed = window->picturePlaced();
-    return QStringLiteral("%1 %2 %3 %4 %5")
+    return QStringLiteral("%1 %2 %3 %4 %5 %6")
         .arg(names[static_cast<int>(window->zoom())])
         .arg(placed.x())
         .arg(placed.y())
         .arg(placed.width())
-        .arg(placed.height());
+        .arg(placed.height())
+        .arg(window->zoomedAtMicros());
 }
 
 QString TestAids::wheel(const QString& argument)

@@ -46,7 +46,7 @@ struct Placed
 Placed placed(PreviewClient& client)
 {
     const QStringList parts = ask(client, preview::command::zoom).split(QLatin1Char(' '));
-    if (parts.size() != 5)
+    if (parts.size() != 6)
         return {};
     return {parts[0],
             QRect(parts[1].toInt(), parts[2].toInt(), parts[3].toInt(), parts[4].toInt())};
@@ -178,7 +178,16 @@ void TestPreviewLook::zoomShowsSquarePixels()
         QCOMPARE(ask(client, QLatin1String(command.left(space).toLatin1()), command.mid(space + 1)),
                  QStringLiteral("ok"));
     }
-    QTRY_COMPARE(ask(client, preview::command::zoom), placed);
+    const auto shownAs = [&client] {
+        const Placed now = ::placed(client);
+        return QStringLiteral("%1 %2 %3 %4 %5")
+            .arg(now.zoom)
+            .arg(now.rect.x())
+            .arg(now.rect.y())
+            .arg(now.rect.width())
+            .arg(now.rect.height());
+    };
+    QTRY_COMPARE(shownAs(), placed);
     const QRect target = ::placed(client).rect;
 
     const QImage shown = windowImage(client);
@@ -266,8 +275,8 @@ void TestPreviewLook::dragKeepsThePicturesEdgesInside()
     const int scale = after.width() / 64;
     const QImage shown = windowImage(client);
     for (const QPoint corner : {QPoint(0, 0), QPoint(63, 0), QPoint(0, 47), QPoint(63, 47)}) {
-        const QPoint from = corner - after.topLeft();
-        const QPoint clip(from.x() / scale, from.y() / scale);
+        const QPoint inside = corner - after.topLeft();
+        const QPoint clip(inside.x() / scale, inside.y() / scale);
         QCOMPARE(shown.pixel(corner) | 0xff000000u, standinPixel(clip.x(), clip.y(), 5));
     }
 }
