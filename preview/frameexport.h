@@ -15,11 +15,13 @@ namespace morvane::preview {
 // while the dialog is up.
 //
 // The dialog is Qt's own, and the preview a QApplication for it. The other way, the preview
-// asking the main program to show the dialog over the protocol, would put the dialog on the main
-// window, behind the picture window the user is looking at, and send every saved frame through
-// the pipe. Widgets cost the preview's start little: the time to the first picture of a 640x480
-// clip, median of 20 starts on the development machine, went from 93 ms to 96 ms (see the
-// report in docs/preview.md).
+// asking the main program to show the dialog over the protocol, would put the dialog over the
+// main window, away from the picture window the user is looking at, and need a word each way
+// and a wait for the user inside the protocol. Widgets cost the preview's start some: from the
+// process started to a 640x480 clip's first picture, 72 ms without them and 86 ms with them
+// (medians of 40 starts each, taking turns, under Xvfb on a loaded machine; the fastest starts
+// 29 and 36 ms). The process starts once for all the mounts of a session, so the cost comes
+// once, not at every mount.
 class FrameExport : public QObject
 {
     Q_OBJECT
