@@ -67,7 +67,8 @@
 //   readout    -> what the window writes about the point under the mouse | none
 //   clipboard PATH -> ok | error MESSAGE: the clipboard's picture written to PATH as a PNG
 //   savedialog [PATH] -> without PATH, the file name the open save dialog proposes | none;
-//                 with it, ok once that dialog has closed as if PATH was accepted in it | error MESSAGE
+//                 with it, ok once that dialog has closed as if PATH was accepted in it |
+//                 error MESSAGE
 // Both sides spell the words from here, so they cannot drift apart.
 namespace morvane::preview {
 

@@ -1,8 +1,12 @@
 #include "preview/player.h"
 #include "tests/support/scriptfolder.h"
 
+#include <QApplication>
 #include <QClipboard>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
@@ -23,6 +27,7 @@ private slots:
     void clickOnTheErrorAndItsOrigin();
     void menuListsEachLookWithItsKey_data();
     void menuListsEachLookWithItsKey();
+    void saveDialogWritesTheFrameShown();
 
 private:
     test::ScriptFolder m_scripts;
@@ -189,6 +194,39 @@ void TestPlayer::menuListsEachLookWithItsKey()
     QTest::mouseClick(window, Qt::RightButton, {}, QPoint(10, 10));
     QCOMPARE(window->contextMenu().items().value(index).checked, true);
     QTest::keyClick(&window->contextMenu(), Qt::Key_Escape);
+}
+
+// Ctrl+S, a name typed into the real dialog and Enter: the PNG holds the frame that was shown
+// at the key, at the clip's size, though the clip went on to another frame meanwhile.
+void TestPlayer::saveDialogWritesTheFrameShown()
+{
+    Player player;
+    QVERIFY(
+        opened(player, m_scripts.write(QStringLiteral("save.avs"), QStringLiteral("frames=20\n"))));
+    PreviewWindow* window = player.pictureWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QVERIFY(player.seek(9));
+    QTRY_COMPARE(window->paintedFrame(), 9);
+    QTest::keyClick(window, Qt::Key_4);
+    QTest::keyClick(window, Qt::Key_S, Qt::ControlModifier);
+    QFileDialog* dialog = nullptr;
+    QTRY_VERIFY((dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())));
+    auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    QVERIFY(name);
+    QCOMPARE(name->text(), QStringLiteral("save_第9帧.png"));
+    QVERIFY(player.seek(12));
+    QTRY_COMPARE(window->paintedFrame(), 12);
+
+    const QString path = m_scripts.path(QStringLiteral("frame nine.png"));
+    name->setText(path);
+    QTest::keyClick(name, Qt::Key_Return);
+    QTRY_VERIFY(QFileInfo::exists(path));
+    const QImage saved(path);
+    QCOMPARE(saved.size(), QSize(64, 48));
+    // The stand-in writes the frame's number into the top row's blue.
+    QCOMPARE(qBlue(saved.pixel(5, 0)), 9);
+    QCOMPARE(saved.pixel(5, 7) & 0xffffffu, 0x070500u);
+    QTRY_VERIFY(window->note().contains(QStringLiteral("已保存")));
 }
 
 QTEST_MAIN(TestPlayer)
