@@ -130,8 +130,9 @@ QImage TestPreviewLook::windowImage(PreviewClient& client)
 
 void TestPreviewLook::zoomShowsSquarePixels_data()
 {
-    QTest::addColumn<QStringList>("commands"); // protocol lines, after the clip is on frame 200
-    QTest::addColumn<QString>("placed");       // the `zoom` answer then
+    // Protocol lines, after the clip is on frame 200; "until WORD ANSWER" waits for that answer.
+    QTest::addColumn<QStringList>("commands");
+    QTest::addColumn<QString>("placed"); // the `zoom` answer then
     QTest::addColumn<double>("scale");
 
     // A 64x48 clip in a window of its size. Enlarged, the picture is dragged to its top left
@@ -160,6 +161,13 @@ void TestPreviewLook::zoomShowsSquarePixels_data()
         << QStringList{"resize 128 116"} << "fit 0 0 128 96" << 2.0;
     QTest::newRow("key 1 in a larger window: centred")
         << QStringList{"resize 128 116", "key 1"} << "1:1 32 24 64 48" << 1.0;
+    // At 1:1 the part in sight goes straight from the frame's rows, dragged or not. The mouse
+    // leaves for the slider, so that the readout over the picture's corner goes.
+    QTest::newRow("key 1 in a smaller window, dragged")
+        << QStringList{"resize 40 50",      "until windowsize 40 50", "key 1",
+                       "mouse press 20 15", "mouse move 25 12",       "mouse release 25 12",
+                       "mouse hover 5 45"}
+        << "1:1 -6 -11 64 48" << 1.0;
 }
 
 // Every pixel of the picture's area shows the clip pixel under it: at 2:1 and 4:1 each clip pixel
@@ -174,8 +182,14 @@ void TestPreviewLook::zoomShowsSquarePixels()
     QVERIFY2(openAt(client, QStringLiteral("frames=201\nwidth=64\nheight=48\n"), 200),
              qPrintable(client.lastError()));
     for (const QString& command : std::as_const(commands)) {
-        const qsizetype space = command.indexOf(QLatin1Char(' '));
-        QCOMPARE(ask(client, QLatin1String(command.left(space).toLatin1()), command.mid(space + 1)),
+        const QStringList parts = command.split(QLatin1Char(' '));
+        if (parts[0] == QLatin1String("until")) {
+            const QByteArray word = parts[1].toLatin1();
+            QTRY_COMPARE(ask(client, QLatin1String(word)), parts.mid(2).join(QLatin1Char(' ')));
+            continue;
+        }
+        const QByteArray word = parts[0].toLatin1();
+        QCOMPARE(ask(client, QLatin1String(word), parts.mid(1).join(QLatin1Char(' '))),
                  QStringLiteral("ok"));
     }
     const auto shownAs = [&client] {
