@@ -12,9 +12,9 @@ namespace {
 // planes (C interface reference, AVS_CS_SUB_* and AVS_PLANAR_G/B/R).
 constexpr int subWidthShift = 0;
 constexpr int subHeightShift = 8;
-constexpr int planarG = 1 << 4;
-constexpr int planarB = 1 << 5;
-constexpr int planarR = 1 << 6;
+constexpr int planarR = 1 << 5;
+constexpr int planarG = 1 << 6;
+constexpr int planarB = 1 << 7;
 
 bool has(int pixelType, int bits)
 {

@@ -594,6 +594,15 @@ void TestRealEngine::readoutAndCopyOfTheEnginesOwnFormat_data()
         << "RGB24" << rgb << QPoint(9, 1) << "(9, 1)  R 64  G 80  B 96";
     QTest::newRow("RGB24, bottom left")
         << "RGB24" << rgb << QPoint(7, 9) << "(7, 9)  R 112  G 128  B 144";
+    // Beyond the classic formats: no subsampling, luma alone, 16-bit samples, planar RGB.
+    QTest::newRow("YV24, top right")
+        << "YV24" << yuv << QPoint(9, 1) << "(9, 1)  Y 80  U 160  V 176";
+    QTest::newRow("Y8, bottom left") << "Y8" << yuv << QPoint(7, 9) << "(7, 9)  Y 96";
+    QTest::newRow("YUV420P16, bottom right")
+        << "YUV420P16" << yuv << QPoint(15, 15) << "(15, 15)  Y 36864  U 12288  V 61440";
+    QTest::newRow("RGBP, top right") << "RGBP" << rgb << QPoint(9, 1) << "(9, 1)  R 64  G 80  B 96";
+    QTest::newRow("RGB64, bottom left")
+        << "RGB64" << rgb << QPoint(7, 9) << "(7, 9)  R 28784  G 32896  B 37008";
     QTest::newRow("RGB32, top left")
         << "RGB32" << rgb << QPoint(0, 0) << "(0, 0)  R 16  G 32  B 48";
     QTest::newRow("RGB32, bottom right")
