@@ -594,12 +594,15 @@ void TestRealEngine::readoutAndCopyOfTheEnginesOwnFormat_data()
         << "RGB24" << rgb << QPoint(9, 1) << "(9, 1)  R 64  G 80  B 96";
     QTest::newRow("RGB24, bottom left")
         << "RGB24" << rgb << QPoint(7, 9) << "(7, 9)  R 112  G 128  B 144";
-    // Beyond the classic formats: no subsampling, luma alone, 16-bit samples, planar RGB.
+    // Beyond the classic formats: no subsampling, luma alone, 16-bit and float samples, planar
+    // RGB.
     QTest::newRow("YV24, top right")
         << "YV24" << yuv << QPoint(9, 1) << "(9, 1)  Y 80  U 160  V 176";
     QTest::newRow("Y8, bottom left") << "Y8" << yuv << QPoint(7, 9) << "(7, 9)  Y 96";
     QTest::newRow("YUV420P16, bottom right")
         << "YUV420P16" << yuv << QPoint(15, 15) << "(15, 15)  Y 36864  U 12288  V 61440";
+    QTest::newRow("YUV444PS, top right")
+        << "YUV444PS" << yuv << QPoint(9, 1) << "(9, 1)  Y 0.3137  U 0.1255  V 0.1882";
     QTest::newRow("RGBP, top right") << "RGBP" << rgb << QPoint(9, 1) << "(9, 1)  R 64  G 80  B 96";
     QTest::newRow("RGB64, bottom left")
         << "RGB64" << rgb << QPoint(7, 9) << "(7, 9)  R 28784  G 32896  B 37008";
