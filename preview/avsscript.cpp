@@ -59,6 +59,22 @@ AvsFrame::AvsFrame(const AvsApi& api, AVS_VideoFrame* frame, const AVS_VideoInfo
 {
     m_pixels = {api.getReadPtr(frame, avsDefaultPlane), info.width, info.height,
                 api.getPitch(frame, avsDefaultPlane)};
+    m_native = {info.pixel_type, info.width, info.height, {m_pixels.data}, {m_pixels.pitch}};
+}
+
+AvsFrame::AvsFrame(const AvsApi& api, AVS_VideoFrame* frame, const AVS_VideoInfo& info,
+                   AVS_VideoFrame* native, const AVS_VideoInfo& nativeInfo)
+    : AvsFrame(api, frame, info)
+{
+    if (!native)
+        return;
+    m_nativeFrame = native;
+    m_native = {nativeInfo.pixel_type, nativeInfo.width, nativeInfo.height, {}, {}};
+    const PlaneIds planes = nativePlanes(nativeInfo.pixel_type);
+    for (int i = 0; i < planes.count; ++i) {
+        m_native.planes[i] = api.getReadPtr(native, planes.ids[i]);
+        m_native.pitches[i] = api.getPitch(native, planes.ids[i]);
+    }
 }
 
 AvsFrame& AvsFrame::operator=(AvsFrame&& other) noexcept
@@ -68,6 +84,8 @@ AvsFrame& AvsFrame::operator=(AvsFrame&& other) noexcept
         m_api = std::exchange(other.m_api, nullptr);
         m_frame = std::exchange(other.m_frame, nullptr);
         m_pixels = std::exchange(other.m_pixels, {});
+        m_nativeFrame = std::exchange(other.m_nativeFrame, nullptr);
+        m_native = std::exchange(other.m_native, {});
     }
     return *this;
 }
@@ -76,8 +94,12 @@ void AvsFrame::release()
 {
     if (m_frame)
         m_api->releaseVideoFrame(m_frame);
+    if (m_nativeFrame)
+        m_api->releaseVideoFrame(m_nativeFrame);
     m_frame = nullptr;
+    m_nativeFrame = nullptr;
     m_pixels = {};
+    m_native = {};
 }
 
 AvsScript::~AvsScript()
@@ -122,7 +144,9 @@ bool AvsScript::openClip(const char* function, const QByteArray& argument, QStri
         return false;
     bool ok = useClip(script, error);
     if (ok && m_info.width != 0 && !avsIsRgb32(m_info)) {
-        releaseClip();
+        // Kept for the values under the mouse, which are read in the clip's own format.
+        m_source = std::exchange(m_clip, nullptr);
+        m_sourceInfo = m_info;
         AVS_Value converted{};
         ok = invokeForClip("ConvertToRGB32", script, &converted, error);
         if (ok) {
@@ -175,13 +199,18 @@ bool AvsScript::checkVideo(QString* error) const
 
 AvsFrame AvsScript::frame(int n, QString* error) const
 {
+    // The clip's own frame first: the conversion then finds it in AviSynth's cache, so the
+    // second costs only the conversion, which the picture needs anyway.
+    AVS_VideoFrame* native = m_source ? m_api.getFrame(m_source, n) : nullptr;
     AVS_VideoFrame* videoFrame = m_clip ? m_api.getFrame(m_clip, n) : nullptr;
     if (!videoFrame) {
         const char* failure = m_clip ? m_api.clipGetError(m_clip) : nullptr;
         *error = message(failure, QStringLiteral("AviSynth 没有给出帧"));
+        if (native)
+            m_api.releaseVideoFrame(native);
         return {};
     }
-    AvsFrame frame(m_api, videoFrame, m_info);
+    AvsFrame frame(m_api, videoFrame, m_info, native, m_sourceInfo);
     if (!frame.pixels().isValid()) {
         *error = QStringLiteral("AviSynth 给出的帧没有像素");
         return {};
@@ -198,8 +227,12 @@ void AvsScript::releaseClip()
 {
     if (m_clip)
         m_api.releaseClip(m_clip);
+    if (m_source)
+        m_api.releaseClip(m_source);
     m_clip = nullptr;
     m_info = {};
+    m_source = nullptr;
+    m_sourceInfo = {};
 }
 
 void AvsScript::release()

@@ -2,6 +2,7 @@
 
 #include "preview/avslibrary.h"
 #include "preview/frameimage.h"
+#include "preview/pixelprobe.h"
 
 #include <QString>
 
@@ -13,20 +14,29 @@ class AvsFrame
 public:
     AvsFrame() = default;
     AvsFrame(const AvsApi& api, AVS_VideoFrame* frame, const AVS_VideoInfo& info);
+    // With the same frame in the clip's own format, before its conversion to RGB32; null when
+    // the clip was RGB32 already (the one frame is both).
+    AvsFrame(const AvsApi& api, AVS_VideoFrame* frame, const AVS_VideoInfo& info,
+             AVS_VideoFrame* native, const AVS_VideoInfo& nativeInfo);
     ~AvsFrame() { release(); }
     AvsFrame(AvsFrame&& other) noexcept { *this = std::move(other); }
     AvsFrame& operator=(AvsFrame&& other) noexcept;
 
     const BottomUpFrame& pixels() const { return m_pixels; }
+    // The frame as the script made it, for reading values in its own format.
+    const NativeFrame& native() const { return m_native; }
     void release();
 
 private:
     const AvsApi* m_api = nullptr;
     AVS_VideoFrame* m_frame = nullptr;
     BottomUpFrame m_pixels;
+    AVS_VideoFrame* m_nativeFrame = nullptr;
+    NativeFrame m_native;
 };
 
-// One opened script: its script environment and its clip, turned into RGB32 when it was not.
+// One opened script: its script environment and its clip, turned into RGB32 when it was not; the
+// clip as the script made it is kept too, for its pixels' own values.
 class AvsScript
 {
 public:
@@ -63,6 +73,8 @@ private:
     AVS_ScriptEnvironment* m_env = nullptr;
     AVS_Clip* m_clip = nullptr;
     AVS_VideoInfo m_info{};
+    AVS_Clip* m_source = nullptr; // the clip before the conversion; null when there was none
+    AVS_VideoInfo m_sourceInfo{};
 };
 
 // AviSynth's messages span lines (the error, then where in the script); the protocol carries one.

@@ -5,14 +5,15 @@
 #include "preview/commandserver.h"
 #include "preview/player.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <cstdio>
 #include <cstdlib>
 
 int main(int argc, char* argv[])
 {
     const int answerFd = morvane::preview::takeStandardOutput();
-    QGuiApplication app(argc, argv);
+    // Widgets for the one dialog it shows, saving a frame (preview/frameexport.h).
+    QApplication app(argc, argv);
     // The window comes and goes with each script; the process lives as long as its input.
     QGuiApplication::setQuitOnLastWindowClosed(false);
     morvane::preview::Player player;

@@ -391,7 +391,7 @@ void Player::frameMade(Engine::Made made)
 void Player::present(Engine::Made& made, bool due)
 {
     if (made.frame.pixels().isValid()) {
-        m_window->setFrame(made.frame.pixels(), made.number, due);
+        m_window->setFrame(made.frame.pixels(), made.number, due, made.frame.native());
         m_onScreen = std::move(made.frame); // lets go of the frame shown before
         m_shown = made.number;
     } else {

@@ -1,11 +1,14 @@
 #include "preview/previewwindow.h"
 
 #include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QWheelEvent>
 #include <algorithm>
 #include <chrono>
 #include <cstring>
@@ -45,7 +48,8 @@ QSize fittingSize(QSize picture)
 } // namespace
 
 PreviewWindow::PreviewWindow(const QString& title, QSize pictureSize, int frames)
-    : m_backingStore(this), m_frames(std::max(frames, 1)), m_pictureSize(pictureSize)
+    : m_backingStore(this), m_frames(std::max(frames, 1)), m_pictureSize(pictureSize),
+      m_scriptName(title)
 {
     setSurfaceType(QSurface::RasterSurface);
     setTitle(title);
@@ -67,6 +71,10 @@ PreviewWindow::PreviewWindow(const QString& title, QSize pictureSize, int frames
     connect(&m_prepareTimer, &QTimer::timeout,      this, &PreviewWindow::prepareNextPicture);
     connect(&m_noticeTimer,  &QTimer::timeout,      this, &PreviewWindow::showNotice);
     connect(&m_menu,         &ContextMenu::chosen,  this, &PreviewWindow::menuChosen);
+    connect(&m_export,       &FrameExport::saved,   this, [this](const QString& path) {
+        setNote(QStringLiteral("已保存：%1").arg(QDir::toNativeSeparators(path)));
+    });
+    connect(&m_export,       &FrameExport::failed,  this, &PreviewWindow::setNote);
     // clang-format on
 }
 
@@ -82,6 +90,7 @@ void PreviewWindow::keepPicture()
     m_kept = std::move(copy);
     m_frame = {reinterpret_cast<const uchar*>(m_kept.constData()), m_frame.width, m_frame.height,
                rowBytes};
+    m_native = {}; // its memory goes with the script; the readout keeps to the coordinates
 }
 
 void PreviewWindow::setClip(QSize pictureSize, int frames)
@@ -121,12 +130,30 @@ void PreviewWindow::setError(const QString& message, const QString& origin)
 
 void PreviewWindow::menuChosen(int index)
 {
-    if (index == 0)
-        emit followingChosen(!m_following);
-    else if (index == 1)
-        emit reloadPressed();
-    else
-        emit sourceSwitchPressed();
+    if (index >= 0 && index < m_menuActions.size())
+        m_menuActions[index]();
+}
+
+void PreviewWindow::popUpMenu(QPoint at)
+{
+    QList<ContextMenu::Item> items = {{QStringLiteral("脚本改变后自动重新载入"), true, m_following},
+                                      {QStringLiteral("重新载入 (F5)")}};
+    m_menuActions = {[this] { emit followingChosen(!m_following); },
+                     [this] { emit reloadPressed(); }};
+    items.append({QStringLiteral("切换结果与源视频 (Tab)")});
+    m_menuActions.append([this] { emit sourceSwitchPressed(); });
+    const QPoint centre = pictureArea().center();
+    for (const Zoom zoom : allZooms()) {
+        items.append({zoomMenuText(zoom), true, m_view.zoom() == zoom});
+        m_menuActions.append([this, zoom, centre] { applyZoom(zoom, centre); });
+    }
+    items.append({QStringLiteral("复制当前帧 (%1)")
+                      .arg(QKeySequence(QKeySequence::Copy).toString(QKeySequence::NativeText))});
+    m_menuActions.append([this] { copyFrame(); });
+    items.append({QStringLiteral("保存当前帧为 PNG… (%1)")
+                      .arg(QKeySequence(QKeySequence::Save).toString(QKeySequence::NativeText))});
+    m_menuActions.append([this] { saveFrame(); });
+    m_menu.popUp(items, mapToGlobal(at));
 }
 
 void PreviewWindow::setNote(const QString& note)
@@ -167,9 +194,11 @@ void PreviewWindow::showNotice()
     render();
 }
 
-void PreviewWindow::setFrame(const BottomUpFrame& frame, int number, bool due)
+void PreviewWindow::setFrame(const BottomUpFrame& frame, int number, bool due,
+                             const NativeFrame& native)
 {
     m_frame = frame;
+    m_native = native;
     if (frame.data != reinterpret_cast<const uchar*>(m_kept.constData()))
         m_kept.clear();
     m_number = number;
@@ -208,10 +237,23 @@ std::optional<QRgb> PreviewWindow::shownPixel(QPoint at)
     return image->pixel(at);
 }
 
+QImage PreviewWindow::shownImage()
+{
+    QPaintDevice* device = m_backingStore.paintDevice();
+    if (m_paintedNumber < 0 || !device || device->devType() != QInternal::Image)
+        return {};
+    const auto* image = static_cast<const QImage*>(device);
+    return image->copy(QRect(QPoint(), size())).convertToFormat(QImage::Format_RGB32);
+}
+
 bool PreviewWindow::event(QEvent* event)
 {
     if (event->type() == QEvent::UpdateRequest)
         render();
+    if (event->type() == QEvent::Leave && m_mouseAt) {
+        m_mouseAt.reset();
+        render();
+    }
     return QWindow::event(event);
 }
 
@@ -249,6 +291,18 @@ void PreviewWindow::keyPressEvent(QKeyEvent* event)
 {
     const bool shift = event->modifiers().testFlag(Qt::ShiftModifier);
     const bool repeated = event->isAutoRepeat();
+    if (zoomKeyPressed(event))
+        return;
+    if (event->matches(QKeySequence::Copy)) {
+        if (!repeated)
+            copyFrame();
+        return;
+    }
+    if (event->matches(QKeySequence::Save)) {
+        if (!repeated)
+            saveFrame();
+        return;
+    }
     switch (event->key()) {
     case Qt::Key_F5:
         if (!repeated)
@@ -290,10 +344,7 @@ void PreviewWindow::mousePressEvent(QMouseEvent* event)
 {
     const QPoint at = event->position().toPoint();
     if (event->button() == Qt::RightButton) {
-        m_menu.popUp({{QStringLiteral("脚本改变后自动重新载入"), true, m_following},
-                      {QStringLiteral("重新载入 (F5)")},
-                      {QStringLiteral("切换结果与源视频 (Tab)")}},
-                     mapToGlobal(at));
+        popUpMenu(at);
         return;
     }
     if (event->button() != Qt::LeftButton)
@@ -306,6 +357,11 @@ void PreviewWindow::mousePressEvent(QMouseEvent* event)
         emit errorChosen();
         return;
     }
+    if (pictureArea().contains(at) &&
+        m_view.draggable(QSize(m_frame.width, m_frame.height), pictureArea())) {
+        m_panFrom = at;
+        return;
+    }
     if (!sliderArea().contains(at))
         return;
     m_dragging = true;
@@ -314,6 +370,16 @@ void PreviewWindow::mousePressEvent(QMouseEvent* event)
 
 void PreviewWindow::mouseMoveEvent(QMouseEvent* event)
 {
+    const QPoint at = event->position().toPoint();
+    if (m_panFrom) {
+        m_view.drag(at - *std::exchange(m_panFrom, at), QSize(m_frame.width, m_frame.height),
+                    pictureArea());
+        m_mouseAt = at;
+        render();
+        return;
+    }
+    if (hoverAt(at))
+        render();
     if (!m_dragging)
         return;
     // A drag across a long clip passes many frames a pixel: only the frame under the mouse asks.
@@ -324,8 +390,23 @@ void PreviewWindow::mouseMoveEvent(QMouseEvent* event)
 
 void PreviewWindow::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton)
+    if (event->button() == Qt::LeftButton) {
         m_dragging = false;
+        m_panFrom.reset();
+    }
+}
+
+void PreviewWindow::wheelEvent(QWheelEvent* event)
+{
+    if (!event->modifiers().testFlag(Qt::ControlModifier) || event->angleDelta().y() == 0) {
+        QWindow::wheelEvent(event);
+        return;
+    }
+    const QSize picture(m_frame.width, m_frame.height);
+    const std::optional<Zoom> zoom =
+        zoomStep(m_view.scale(picture, pictureArea()), event->angleDelta().y() > 0);
+    if (zoom)
+        applyZoom(*zoom, event->position().toPoint());
 }
 
 QRect PreviewWindow::pictureArea() const
@@ -381,6 +462,8 @@ void PreviewWindow::render()
             paintNotice(device);
         if (!m_error.isEmpty())
             paintError(device);
+        if (m_mouseAt)
+            paintReadout(device);
         if (!m_note.isEmpty())
             paintNote(device);
         m_backingStore.endPaint();
@@ -427,12 +510,28 @@ bool PreviewWindow::paintDirectly(QPaintDevice* device)
         return false;
     auto* image = static_cast<QImage*>(device);
     const QImage::Format format = image->format();
+    const QRect area = pictureArea();
+    const QRect target = m_view.placed(QSize(m_frame.width, m_frame.height), area);
+    const QRect shown = target & area;
     if ((format != QImage::Format_RGB32 && format != QImage::Format_ARGB32_Premultiplied) ||
-        image->devicePixelRatio() != 1.0 ||
-        pictureArea().size() != QSize(m_frame.width, m_frame.height) ||
-        image->width() < m_frame.width || image->height() < m_frame.height)
+        image->devicePixelRatio() != 1.0 || target.size() != QSize(m_frame.width, m_frame.height) ||
+        shown.isEmpty() || image->width() <= area.right() || image->height() <= area.bottom())
         return false;
-    copyUprightRgb32(m_frame, image->bits(), image->bytesPerLine(), PictureReader::WindowingSystem);
+    if (shown != area) {
+        QPainter painter(image);
+        painter.setClipRegion(QRegion(area).subtracted(shown));
+        painter.fillRect(area, Qt::black);
+    }
+    // At 1:1 the part in sight, a picture larger than the window dragged about included, is a
+    // rectangle of AviSynth's rows: still one copy.
+    const QPoint from = shown.topLeft() - target.topLeft();
+    const BottomUpFrame part{
+        m_frame.data +
+            static_cast<qsizetype>(m_frame.height - from.y() - shown.height()) * m_frame.pitch +
+            static_cast<qsizetype>(from.x()) * 4,
+        shown.width(), shown.height(), m_frame.pitch};
+    copyUprightRgb32(part, image->bits() + shown.y() * image->bytesPerLine() + shown.x() * 4,
+                     image->bytesPerLine(), PictureReader::WindowingSystem);
     return true;
 }
 
@@ -443,9 +542,12 @@ void PreviewWindow::paintScaled(QPaintDevice* device)
     m_scaledSourceStale = false;
     QPainter painter(device);
     const QRect area = pictureArea();
-    painter.fillRect(area, Qt::black);
-    QRect target(QPoint(), m_scaledSource.size().scaled(area.size(), Qt::KeepAspectRatio));
-    target.moveCenter(area.center());
+    const QRect target = m_view.placed(m_scaledSource.size(), area);
+    painter.setClipRect(area);
+    if (!target.contains(area))
+        painter.fillRect(area, Qt::black);
+    // Enlarged, each of the clip's pixels is a square of the screen's: no smoothing.
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     painter.drawImage(target, m_scaledSource);
 }
 
@@ -532,6 +634,109 @@ void PreviewWindow::paintSlider(QPaintDevice* device, int knob)
                      QColor(0x3a, 0x8e, 0xe6));
     painter.fillRect(QRect(knob - knobWidth / 2, area.top() + 3, knobWidth, sliderHeight - 6),
                      QColor(0xe0, 0xe0, 0xe0));
+}
+
+QRect PreviewWindow::picturePlaced() const
+{
+    return m_view.placed(QSize(m_frame.width, m_frame.height), pictureArea());
+}
+
+void PreviewWindow::applyZoom(Zoom zoom, QPoint anchor)
+{
+    m_zoomedAt = std::chrono::duration_cast<std::chrono::microseconds>(
+                     std::chrono::steady_clock::now().time_since_epoch())
+                     .count();
+    m_view.zoomAround(zoom, anchor, QSize(m_frame.width, m_frame.height), pictureArea());
+    if (m_mouseAt)
+        hoverAt(*m_mouseAt);
+    render();
+}
+
+bool PreviewWindow::zoomKeyPressed(QKeyEvent* event)
+{
+    const QPoint centre = pictureArea().center();
+    if (const std::optional<Zoom> zoom = zoomForKey(event->keyCombination())) {
+        if (!event->isAutoRepeat())
+            applyZoom(*zoom, centre);
+        return true;
+    }
+    const int key = event->key();
+    if (key != Qt::Key_Plus && key != Qt::Key_Equal && key != Qt::Key_Minus)
+        return false;
+    const double scale = m_view.scale(QSize(m_frame.width, m_frame.height), pictureArea());
+    if (const std::optional<Zoom> zoom = zoomStep(scale, key != Qt::Key_Minus))
+        applyZoom(*zoom, centre);
+    return true;
+}
+
+// Whether the readout changes with the mouse at `at`: only then is the picture painted again.
+bool PreviewWindow::hoverAt(QPoint at)
+{
+    const QString before = readout();
+    if (pictureArea().contains(at))
+        m_mouseAt = at;
+    else
+        m_mouseAt.reset();
+    return readout() != before;
+}
+
+QString PreviewWindow::readout() const
+{
+    if (!m_mouseAt || !m_frame.isValid())
+        return {};
+    const std::optional<QPoint> clip =
+        m_view.clipPoint(*m_mouseAt, QSize(m_frame.width, m_frame.height), pictureArea());
+    if (!clip)
+        return {};
+    // Read from the frame as the script made it, held in memory: no call into the engine.
+    const std::optional<PixelValue> value = readPixel(m_native, *clip);
+    return value ? pixelReadout(*clip, *value)
+                 : QStringLiteral("(%1, %2)").arg(clip->x()).arg(clip->y());
+}
+
+// The frame at its own size, as the window paints it at 1:1.
+QImage PreviewWindow::framePicture() const
+{
+    QImage picture;
+    readBottomUpRgb32(m_frame, &picture);
+    return picture;
+}
+
+void PreviewWindow::copyFrame()
+{
+    const QImage picture = framePicture();
+    if (picture.isNull())
+        return;
+    FrameExport::copyToClipboard(picture);
+    setNote(QStringLiteral("已把第 %1 帧复制到剪贴板").arg(m_number));
+}
+
+void PreviewWindow::saveFrame()
+{
+    const QImage picture = framePicture();
+    if (picture.isNull())
+        return;
+    const QString base = QFileInfo(m_scriptName).completeBaseName();
+    m_export.askAndSave(picture, QStringLiteral("%1_第%2帧.png").arg(base).arg(m_number), this);
+}
+
+// Over the picture's top right corner, away from the notice on the left.
+void PreviewWindow::paintReadout(QPaintDevice* device)
+{
+    const QString text = readout();
+    if (text.isEmpty())
+        return;
+    QPainter painter(device);
+    const QRect area = pictureArea();
+    painter.setClipRect(area);
+    QFont font = painter.font();
+    font.setPixelSize(13);
+    painter.setFont(font);
+    QRect box = QFontMetrics(font).boundingRect(text).adjusted(-8, -4, 8, 4);
+    box.moveTopRight(area.topRight() + QPoint(-6, 6));
+    painter.fillRect(box, QColor(0, 0, 0, 0xc0));
+    painter.setPen(Qt::white);
+    painter.drawText(box, Qt::AlignCenter, text);
 }
 
 } // namespace morvane::preview

@@ -1,12 +1,16 @@
 #pragma once
 
 #include "preview/contextmenu.h"
+#include "preview/frameexport.h"
 #include "preview/frameimage.h"
+#include "preview/pixelprobe.h"
+#include "preview/zoom.h"
 
 #include <QBackingStore>
 #include <QImage>
 #include <QTimer>
 #include <QWindow>
+#include <functional>
 #include <optional>
 
 namespace morvane::preview {
@@ -19,6 +23,8 @@ enum class Move { FrameBack, FrameOn, SecondBack, SecondOn, First, Last };
 // each frame goes straight from AviSynth's memory into the window's, turned upright on the way:
 // one copy a frame. Larger or smaller, the picture is scaled and keeps its shape, with black
 // bars beside it. Keys and the slider only say what the user asks for; the player decides.
+// The user zooms (zoom.h), reads the clip's own values under the mouse (pixelprobe.h), and
+// takes the frame shown out to the clipboard or a PNG file (frameexport.h).
 class PreviewWindow : public QWindow
 {
     Q_OBJECT
@@ -30,7 +36,8 @@ public:
     // call; an empty frame lets go of them. `due` marks a frame shown as playing reaches it;
     // those are painted at the window system's next update and counted then. Any other frame is
     // painted before this returns, when the window is on screen.
-    void setFrame(const BottomUpFrame& frame, int number, bool due);
+    // `native` is the same frame in the clip's own format, for the values under the mouse.
+    void setFrame(const BottomUpFrame& frame, int number, bool due, const NativeFrame& native = {});
     qint64 duePicturesShown() const { return m_duePicturesShown; }
     // The number of the frame last painted, -1 before the first.
     int paintedFrame() const { return m_paintedNumber; }
@@ -65,9 +72,20 @@ public:
     void setNote(const QString& note);
     QString note() const { return m_note; }
     ContextMenu& contextMenu() { return m_menu; }
+    Zoom zoom() const { return m_view.zoom(); }
+    // When the zoom was last changed, on paintedAtMicros()'s clock; 0 before the first change.
+    qint64 zoomedAtMicros() const { return m_zoomedAt; }
+    // Where the picture lies in the window now, part of it perhaps outside.
+    QRect picturePlaced() const;
+    // The clip's coordinate and value under the mouse as the window writes them; empty while the
+    // mouse is off the picture.
+    QString readout() const;
+    FrameExport& frameExport() { return m_export; }
     // That point of the window as last painted, the slider's strip included; none outside it or
     // before the first paint.
     std::optional<QRgb> shownPixel(QPoint at);
+    // The whole window as last painted, a copy; null before the first paint.
+    QImage shownImage();
 
     static constexpr int sliderHeight = 20;
 
@@ -99,6 +117,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     void render();
@@ -111,6 +130,14 @@ private:
     void paintNote(QPaintDevice* device);
     void resizeGiven();
     void menuChosen(int index);
+    void popUpMenu(QPoint at);
+    void applyZoom(Zoom zoom, QPoint anchor);
+    bool zoomKeyPressed(QKeyEvent* event);
+    bool hoverAt(QPoint at);
+    QImage framePicture() const;
+    void copyFrame();
+    void saveFrame();
+    void paintReadout(QPaintDevice* device);
     void showNotice();
     QRect pictureArea() const;
     QRect sliderArea() const;
@@ -148,6 +175,14 @@ private:
     // than be painted scaled into the old size first (a resize cannot outwait the limit).
     QSize m_resizing;
     QTimer m_resizeLimit;
+    QList<std::function<void()>> m_menuActions; // what each item of the menu shown does
+    ZoomView m_view;
+    NativeFrame m_native;
+    std::optional<QPoint> m_mouseAt; // over the picture area, for the readout
+    std::optional<QPoint> m_panFrom; // a drag of the picture is under way, from there
+    QString m_scriptName;
+    FrameExport m_export;
+    qint64 m_zoomedAt = 0;
 };
 
 } // namespace morvane::preview

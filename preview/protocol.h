@@ -47,9 +47,9 @@
 //                 while the preview was busy: the repeats all arrive at once (N from 1 to 1000)
 //   slide N    -> ok | error MESSAGE: the position slider dragged to frame N; like a drag, it
 //                 only asks for the frame, which is asked for once the commands waiting are handled
-//   mouse press|move|release X Y -> ok | error MESSAGE: the picture window gets that event of
-//                 the left button at its point (X, Y), as from the mouse; a move goes with the
-//                 button held
+//   mouse press|move|release|hover X Y -> ok | error MESSAGE: the picture window gets that event
+//                 of the left button at its point (X, Y), as from the mouse; a move goes with the
+//                 button held, a hover is a move with no button held
 //   windowpixel X Y -> #rrggbb of that point of the window as last painted, the slider's strip
 //                 included | error MESSAGE
 //   windowsize -> W H: the picture window's inside, picture and slider | none
@@ -65,6 +65,18 @@
 //                 window's menu switches it
 //   showing    -> result | source: which of the two the picture window shows | none
 //   windowat   -> X Y: where the picture window is on the screen | none
+//   zoom       -> fit|1:2|1:1|2:1|4:1 X Y W H MICROS: the picture window's zoom, where the
+//                 picture lies in the window (part of it perhaps outside), and when the zoom was
+//                 last changed, as `paintedat` tells time (0 before any change) | none
+//   wheel X Y STEPS -> ok | error MESSAGE: the mouse wheel turned STEPS notches (up when
+//                 positive) with Ctrl held, at the window's point (X, Y)
+//   windowimage PATH -> ok | error MESSAGE: the window as last painted, the slider's strip
+//                 included, written to PATH as a PNG
+//   readout    -> what the window writes about the point under the mouse | none
+//   clipboard PATH -> ok | error MESSAGE: the clipboard's picture written to PATH as a PNG
+//   savedialog [PATH] -> without PATH, the file name the open save dialog proposes | none;
+//                 with it, ok once that dialog has closed as if PATH was accepted in it |
+//                 error MESSAGE
 // Both sides spell the words from here, so they cannot drift apart.
 namespace morvane::preview {
 
@@ -99,6 +111,12 @@ inline constexpr QLatin1String paintedAt{"paintedat"};
 inline constexpr QLatin1String text{"text"};
 inline constexpr QLatin1String reloads{"reloads"};
 inline constexpr QLatin1String follow{"follow"};
+inline constexpr QLatin1String zoom{"zoom"};
+inline constexpr QLatin1String wheel{"wheel"};
+inline constexpr QLatin1String readout{"readout"};
+inline constexpr QLatin1String windowImage{"windowimage"};
+inline constexpr QLatin1String clipboard{"clipboard"};
+inline constexpr QLatin1String saveDialog{"savedialog"};
 
 inline constexpr QLatin1String origin{"origin"};
 inline constexpr QLatin1String source{"source"};

@@ -3,11 +3,15 @@
 #include "preview/player.h"
 #include "preview/protocol.h"
 
+#include <QClipboard>
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QImage>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QMouseEvent>
 #include <QStringList>
+#include <QWheelEvent>
 
 namespace morvane::preview {
 
@@ -63,6 +67,12 @@ const TestAids::Word TestAids::words[] = {
     {command::follow,      &TestAids::follow},
     {command::showing,     &TestAids::showing},
     {command::windowAt,    &TestAids::windowAt},
+    {command::zoom,        &TestAids::zoom},
+    {command::wheel,       &TestAids::wheel},
+    {command::readout,     &TestAids::readout},
+    {command::windowImage, &TestAids::windowImage},
+    {command::clipboard,   &TestAids::clipboard},
+    {command::saveDialog,  &TestAids::saveDialog},
 };
 // clang-format on
 
@@ -175,19 +185,22 @@ QString TestAids::mouse(const QString& argument)
     const qsizetype space = argument.indexOf(QLatin1Char(' '));
     const QString kind = argument.left(space);
     const std::optional<QPoint> at = space < 0 ? std::nullopt : point(argument.mid(space + 1));
+    const bool hover = kind == QLatin1String("hover");
     const QEvent::Type type = kind == QLatin1String("press")     ? QEvent::MouseButtonPress
                               : kind == QLatin1String("move")    ? QEvent::MouseMove
+                              : hover                            ? QEvent::MouseMove
                               : kind == QLatin1String("release") ? QEvent::MouseButtonRelease
                                                                  : QEvent::None;
     if (type == QEvent::None || !at)
-        return failure(QStringLiteral("not press, move or release at X Y: ") + argument);
+        return failure(QStringLiteral("not press, move, release or hover at X Y: ") + argument);
     PreviewWindow* window = m_player.pictureWindow();
     if (!window)
         return failure(nothingOpen);
     // Through the window's own event handling, as the window system delivers the mouse.
     const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-    const Qt::MouseButtons held =
-        type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(Qt::LeftButton);
+    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease || hover
+                                      ? Qt::NoButton
+                                      : Qt::MouseButtons(Qt::LeftButton);
     QMouseEvent event(type, QPointF(*at), QPointF(window->mapToGlobal(*at)), button, held,
                       Qt::NoModifier);
     QCoreApplication::sendEvent(window, &event);
@@ -284,6 +297,82 @@ QString TestAids::windowAt(const QString&)
 QString TestAids::reloads(const QString&)
 {
     return QString::number(m_player.reloadsFinished());
+}
+
+QString TestAids::zoom(const QString&)
+{
+    const PreviewWindow* window = m_player.pictureWindow();
+    if (!window)
+        return reply::none;
+    static const QLatin1String names[] = {QLatin1String("fit"), QLatin1String("1:2"),
+                                          QLatin1String("1:1"), QLatin1String("2:1"),
+                                          QLatin1String("4:1")};
+    const QRect placed = window->picturePlaced();
+    return QStringLiteral("%1 %2 %3 %4 %5 %6")
+        .arg(names[static_cast<int>(window->zoom())])
+        .arg(placed.x())
+        .arg(placed.y())
+        .arg(placed.width())
+        .arg(placed.height())
+        .arg(window->zoomedAtMicros());
+}
+
+QString TestAids::wheel(const QString& argument)
+{
+    const QStringList parts = argument.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const std::optional<QPoint> at = point(parts.mid(0, 2).join(QLatin1Char(' ')));
+    bool ok = false;
+    const int steps = parts.value(2).toInt(&ok);
+    if (parts.size() != 3 || !at || !ok)
+        return failure(QStringLiteral("no X Y STEPS: ") + argument);
+    PreviewWindow* window = m_player.pictureWindow();
+    if (!window)
+        return failure(nothingOpen);
+    // One notch is 120 eighths of a degree, as a wheel mouse sends it.
+    QWheelEvent event(QPointF(*at), QPointF(window->mapToGlobal(*at)), QPoint(),
+                      QPoint(0, 120 * steps), Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase,
+                      false);
+    QCoreApplication::sendEvent(window, &event);
+    return reply::ok;
+}
+
+QString TestAids::readout(const QString&)
+{
+    const PreviewWindow* window = m_player.pictureWindow();
+    const QString text = window ? window->readout() : QString();
+    return text.isEmpty() ? QString(reply::none) : text;
+}
+
+QString TestAids::windowImage(const QString& argument)
+{
+    PreviewWindow* window = m_player.pictureWindow();
+    const QImage shown = window ? window->shownImage() : QImage();
+    if (shown.isNull())
+        return failure(QStringLiteral("nothing painted"));
+    return shown.save(argument, "PNG") ? QString(reply::ok)
+                                       : failure(QStringLiteral("cannot write ") + argument);
+}
+
+QString TestAids::clipboard(const QString& argument)
+{
+    const QImage picture = QGuiApplication::clipboard()->image();
+    if (picture.isNull())
+        return failure(QStringLiteral("no picture on the clipboard"));
+    return picture.save(argument, "PNG") ? QString(reply::ok)
+                                         : failure(QStringLiteral("cannot write ") + argument);
+}
+
+QString TestAids::saveDialog(const QString& argument)
+{
+    PreviewWindow* window = m_player.pictureWindow();
+    if (!window)
+        return failure(nothingOpen);
+    FrameExport& out = window->frameExport();
+    if (argument.isEmpty()) {
+        const QString proposed = out.proposedName();
+        return proposed.isEmpty() ? QString(reply::none) : proposed;
+    }
+    return out.choose(argument) ? QString(reply::ok) : failure(QStringLiteral("no save dialog"));
 }
 
 } // namespace morvane::preview

@@ -49,6 +49,12 @@ private:
     QString follow(const QString& argument);
     QString showing(const QString&);
     QString windowAt(const QString&);
+    QString zoom(const QString&);
+    QString wheel(const QString& argument);
+    QString readout(const QString&);
+    QString windowImage(const QString& argument);
+    QString clipboard(const QString& argument);
+    QString saveDialog(const QString& argument);
     QString press(const QString& keys, int presses);
 
     static const Word words[];

@@ -1,6 +1,12 @@
 #include "preview/player.h"
 #include "tests/support/scriptfolder.h"
 
+#include <QApplication>
+#include <QClipboard>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
@@ -20,6 +26,9 @@ private slots:
     void followingSwitchesInTheContextMenu();
     void clickOnTheErrorAndItsOrigin();
     void sourceSwitchesInTheContextMenu();
+    void menuListsEachLookWithItsKey_data();
+    void menuListsEachLookWithItsKey();
+    void saveDialogWritesTheFrameShown();
 
 private:
     test::ScriptFolder m_scripts;
@@ -163,6 +172,86 @@ void TestPlayer::sourceSwitchesInTheContextMenu()
     chooseFromMenu(window, 2);
     QVERIFY(!player.showingSource());
     QTRY_VERIFY(window->title().contains(QStringLiteral(" - 结果 - 0/20 - ")));
+}
+
+void TestPlayer::menuListsEachLookWithItsKey_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("zoom"); // the zoom the item chooses; -1: the frame to the clipboard
+
+    QTest::newRow("fit") << "适应窗口 (0)" << static_cast<int>(Zoom::Fit);
+    QTest::newRow("1:2") << "缩小到 1:2 (5)" << static_cast<int>(Zoom::Half);
+    QTest::newRow("1:1") << "原始大小 1:1 (1)" << static_cast<int>(Zoom::One);
+    QTest::newRow("2:1") << "放大到 2:1 (2)" << static_cast<int>(Zoom::Two);
+    QTest::newRow("4:1") << "放大到 4:1 (4)" << static_cast<int>(Zoom::Four);
+    QTest::newRow("copy") << "复制当前帧 (Ctrl+C)" << -1;
+}
+
+// Every zoom and the copy are in the right-click menu, each with the key that does the same;
+// chosen there, the item does what its key does, and the zoom shown is checked.
+void TestPlayer::menuListsEachLookWithItsKey()
+{
+    QFETCH(QString, text);
+    QFETCH(int, zoom);
+    Player player;
+    QVERIFY(
+        opened(player, m_scripts.write(QStringLiteral("menu.avs"), QStringLiteral("frames=5\n"))));
+    PreviewWindow* window = player.pictureWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    // Away from what the row chooses, so that choosing it shows.
+    QTest::keyClick(window, zoom == static_cast<int>(Zoom::Two) ? Qt::Key_4 : Qt::Key_2);
+    QGuiApplication::clipboard()->clear();
+    QTest::mouseClick(window, Qt::RightButton, {}, QPoint(10, 10));
+    const QList<ContextMenu::Item> items = window->contextMenu().items();
+    QTest::keyClick(&window->contextMenu(), Qt::Key_Escape);
+    int index = -1;
+    for (int i = 0; i < items.size(); ++i) {
+        if (items[i].text == text)
+            index = i;
+    }
+    QVERIFY2(index >= 0, qPrintable(text));
+    chooseFromMenu(window, index);
+    if (zoom < 0) {
+        QCOMPARE(QGuiApplication::clipboard()->image().size(), QSize(64, 48));
+        return;
+    }
+    QCOMPARE(static_cast<int>(window->zoom()), zoom);
+    QTest::mouseClick(window, Qt::RightButton, {}, QPoint(10, 10));
+    QCOMPARE(window->contextMenu().items().value(index).checked, true);
+    QTest::keyClick(&window->contextMenu(), Qt::Key_Escape);
+}
+
+// Ctrl+S, a name typed into the real dialog and Enter: the PNG holds the frame that was shown
+// at the key, at the clip's size, though the clip went on to another frame meanwhile.
+void TestPlayer::saveDialogWritesTheFrameShown()
+{
+    Player player;
+    QVERIFY(
+        opened(player, m_scripts.write(QStringLiteral("save.avs"), QStringLiteral("frames=20\n"))));
+    PreviewWindow* window = player.pictureWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QVERIFY(player.seek(9));
+    QTRY_COMPARE(window->paintedFrame(), 9);
+    QTest::keyClick(window, Qt::Key_4);
+    QTest::keyClick(window, Qt::Key_S, Qt::ControlModifier);
+    QFileDialog* dialog = nullptr;
+    QTRY_VERIFY((dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())));
+    auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    QVERIFY(name);
+    QCOMPARE(name->text(), QStringLiteral("save_第9帧.png"));
+    QVERIFY(player.seek(12));
+    QTRY_COMPARE(window->paintedFrame(), 12);
+
+    const QString path = m_scripts.path(QStringLiteral("frame nine.png"));
+    name->setText(path);
+    QTest::keyClick(name, Qt::Key_Return);
+    QTRY_VERIFY(QFileInfo::exists(path));
+    const QImage saved(path);
+    QCOMPARE(saved.size(), QSize(64, 48));
+    // The stand-in writes the frame's number into the top row's blue.
+    QCOMPARE(qBlue(saved.pixel(5, 0)), 9);
+    QCOMPARE(saved.pixel(5, 7) & 0xffffffu, 0x070500u);
+    QTRY_VERIFY(window->note().contains(QStringLiteral("已保存")));
 }
 
 QTEST_MAIN(TestPlayer)

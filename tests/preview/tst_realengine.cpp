@@ -14,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QRandomGenerator>
 #include <QRect>
 #include <QTest>
@@ -46,6 +47,8 @@ private slots:
     void oddFilesMountOrFail_data();
     void oddFilesMountOrFail();
     void failedReloadKeepsThePictureUntilAGoodOne();
+    void readoutAndCopyOfTheEnginesOwnFormat_data();
+    void readoutAndCopyOfTheEnginesOwnFormat();
 
 private:
     // ColorBars at our odd width, with `extra` lines after it.
@@ -564,6 +567,87 @@ void TestRealEngine::failedReloadKeepsThePictureUntilAGoodOne()
     QCOMPARE(frameOnScreen(client), 5);
     QTRY_COMPARE(ask(client, preview::command::windowPixel, QStringLiteral("5 5")),
                  QStringLiteral("#ff0000"));
+}
+
+void TestRealEngine::readoutAndCopyOfTheEnginesOwnFormat_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QStringList>("colours"); // the four 8x8 blocks: top left, top right, ...
+    QTest::addColumn<QPoint>("at");
+    QTest::addColumn<QString>("readout");
+
+    const QStringList yuv = {"color_yuv=$406080", "color_yuv=$50A0B0", "color_yuv=$6070E0",
+                             "color_yuv=$9030F0"};
+    const QStringList rgb = {"color=$102030", "color=$405060", "color=$708090", "color=$A0B0C0"};
+    // Odd places: the chroma sample covering them belongs to the block they are in.
+    QTest::newRow("YV12, top right")
+        << "YV12" << yuv << QPoint(9, 1) << "(9, 1)  Y 80  U 160  V 176";
+    QTest::newRow("YV12, bottom left")
+        << "YV12" << yuv << QPoint(7, 9) << "(7, 9)  Y 96  U 112  V 224";
+    QTest::newRow("YV12, bottom right")
+        << "YV12" << yuv << QPoint(15, 15) << "(15, 15)  Y 144  U 48  V 240";
+    QTest::newRow("YUY2, top right")
+        << "YUY2" << yuv << QPoint(9, 1) << "(9, 1)  Y 80  U 160  V 176";
+    QTest::newRow("YUY2, bottom left")
+        << "YUY2" << yuv << QPoint(7, 9) << "(7, 9)  Y 96  U 112  V 224";
+    QTest::newRow("RGB24, top right")
+        << "RGB24" << rgb << QPoint(9, 1) << "(9, 1)  R 64  G 80  B 96";
+    QTest::newRow("RGB24, bottom left")
+        << "RGB24" << rgb << QPoint(7, 9) << "(7, 9)  R 112  G 128  B 144";
+    // Beyond the classic formats: no subsampling, luma alone, 16-bit and float samples, planar
+    // RGB.
+    QTest::newRow("YV24, top right")
+        << "YV24" << yuv << QPoint(9, 1) << "(9, 1)  Y 80  U 160  V 176";
+    QTest::newRow("Y8, bottom left") << "Y8" << yuv << QPoint(7, 9) << "(7, 9)  Y 96";
+    QTest::newRow("YUV420P16, bottom right")
+        << "YUV420P16" << yuv << QPoint(15, 15) << "(15, 15)  Y 36864  U 12288  V 61440";
+    QTest::newRow("YUV444PS, top right")
+        << "YUV444PS" << yuv << QPoint(9, 1) << "(9, 1)  Y 0.3137  U 0.1255  V 0.1882";
+    QTest::newRow("RGBP, top right") << "RGBP" << rgb << QPoint(9, 1) << "(9, 1)  R 64  G 80  B 96";
+    QTest::newRow("RGB64, bottom left")
+        << "RGB64" << rgb << QPoint(7, 9) << "(7, 9)  R 28784  G 32896  B 37008";
+    QTest::newRow("RGB32, top left")
+        << "RGB32" << rgb << QPoint(0, 0) << "(0, 0)  R 16  G 32  B 48";
+    QTest::newRow("RGB32, bottom right")
+        << "RGB32" << rgb << QPoint(15, 15) << "(15, 15)  R 160  G 176  B 192";
+}
+
+// Four blocks of known colours in the clip's own format: the value under the mouse is the
+// engine's, before its conversion to RGB; the frame copied is the one the window paints.
+void TestRealEngine::readoutAndCopyOfTheEnginesOwnFormat()
+{
+    QFETCH(QString, format);
+    QFETCH(QStringList, colours);
+    QFETCH(QPoint, at);
+    QFETCH(QString, readout);
+    QStringList blocks;
+    for (int i = 0; i < 4; ++i)
+        blocks << QStringLiteral("b%1 = BlankClip(length=10, width=8, height=8, pixel_type=\"%2\", "
+                                 "%3)\n")
+                      .arg(i)
+                      .arg(format, colours[i]);
+    const QString script = m_scripts.writeBytes(
+        QStringLiteral("blocks.avs"),
+        (blocks.join(QString()) +
+         QStringLiteral("StackVertical(StackHorizontal(b0, b1), StackHorizontal(b2, b3))\n"))
+            .toUtf8());
+    PreviewClient client(QStringLiteral(MORVANE_PREVIEW_PROGRAM));
+    QVERIFY2(client.open(script), qPrintable(client.lastError()));
+    QTRY_COMPARE(client.request(QStringLiteral("painted")), QStringLiteral("0"));
+    QCOMPARE(client.request(QStringLiteral("mouse hover %1 %2").arg(at.x()).arg(at.y())),
+             QStringLiteral("ok"));
+    QCOMPARE(client.request(QStringLiteral("readout")), readout);
+
+    QCOMPARE(client.request(QStringLiteral("key Ctrl+C")), QStringLiteral("ok"));
+    const QString copied = m_scripts.path(QStringLiteral("copied.png"));
+    QCOMPARE(client.request(QStringLiteral("clipboard ") + copied), QStringLiteral("ok"));
+    const QImage picture(copied);
+    QCOMPARE(picture.size(), QSize(16, 16));
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            QCOMPARE(
+                QStringLiteral("#%1").arg(picture.pixel(x, y) & 0xffffff, 6, 16, QLatin1Char('0')),
+                client.request(QStringLiteral("pixel %1 %2").arg(x).arg(y)));
 }
 
 QTEST_MAIN(TestRealEngine)

@@ -1,9 +1,13 @@
 // A stand-in for the AviSynth library. Its "scripts" are text files of key=value lines:
-//   frames=10  width=64  height=48  fps=25/1  format=RGB32|YV12  result=clip|int
+//   frames=10  width=64  height=48  fps=25/1  format=RGB32|YV12|YUY2|RGB24  result=clip|int
 // (the values shown are the defaults). Frame n's pixel at (x, y), counted from the top, is
 // G = x, R = y, and B = n on the top row, 0 below it (each modulo 256), A = 0x80. Like
 // AviSynth's RGB32 frames, rows are stored bottom-up, and rows are padded: the pitch is always
 // larger than width*4, the padding bytes 0xEE. ConvertToRGB32 gives the same frames as RGB32.
+// The clip's own frames in the other formats: RGB24 holds the same B, G, R, bottom-up too; YV12
+// and YUY2 hold Y = x + 16 y + n at each pixel and, at chroma sample (cx, cy), U = 64 + cx +
+// 32 cy and V = 192 + 3 cx + 8 cy (each modulo 256), a sample covering 2x2 pixels in YV12 and
+// 2x1 in YUY2; their rows are padded with 0xEE as well.
 // Only the top row differs from frame to frame, and frame buffers are reused, so making a frame
 // costs next to nothing: the preview's benchmark then weighs the preview's own work alone, as a
 // source whose frames are ready in memory would.
@@ -74,6 +78,10 @@ struct AVS_VideoFrame
 {
     AVS_Clip* clip = nullptr;
     std::vector<uint32_t> buffer;
+    // A frame in a format other than RGB32: its planes, Y U V or the one of a packed format.
+    std::vector<unsigned char> native;
+    size_t offsets[3] = {0, 0, 0};
+    int pitches[3] = {0, 0, 0};
 };
 
 namespace {
@@ -273,8 +281,11 @@ AVS_Value clipOf(AVS_ScriptEnvironment* env, const std::string& text, const char
     const auto slash = fps.find('/');
     info.fps_denominator =
         slash == std::string::npos ? 1u : static_cast<unsigned>(std::atoi(fps.c_str() + slash + 1));
-    const bool yv12 = settings.count("format") && settings.at("format") == "YV12";
-    info.pixel_type = yv12 ? avsCsYv12 : avsCsBgr32;
+    const std::string format = settings.count("format") ? settings.at("format") : "RGB32";
+    info.pixel_type = format == "YV12"    ? avsCsYv12
+                      : format == "YUY2"  ? avsCsYuy2
+                      : format == "RGB24" ? avsCsBgr24
+                                          : avsCsBgr32;
     if (info.width <= 0 || info.height <= 0 || info.num_frames <= 0)
         return errorValue(env, "Script error: the stand-in needs positive sizes");
     addAudio(settings, &info);
@@ -332,6 +343,88 @@ void paintTopRow(const AVS_Clip& clip, int n, std::vector<uint32_t>& buffer)
     uint32_t* out = row(clip, buffer, 0);
     for (int x = 0; x < clip.info.width; ++x)
         out[x] = pixel(x, 0, n);
+}
+
+// Rows of `bytes` bytes padded past the next 64, as AviSynth aligns them.
+int paddedPitch(int bytes)
+{
+    return (bytes + 63) / 64 * 64 + 64;
+}
+
+unsigned char lumaAt(int x, int y, int n)
+{
+    return static_cast<unsigned char>(x + 16 * y + n);
+}
+
+unsigned char uAt(int cx, int cy)
+{
+    return static_cast<unsigned char>(64 + cx + 32 * cy);
+}
+
+unsigned char vAt(int cx, int cy)
+{
+    return static_cast<unsigned char>(192 + 3 * cx + 8 * cy);
+}
+
+// The plane's memory, `rows` rows of `pitch` bytes, appended to the frame's, all 0xEE.
+unsigned char* addPlane(AVS_VideoFrame* frame, int plane, int pitch, int rows)
+{
+    frame->offsets[plane] = frame->native.size();
+    frame->pitches[plane] = pitch;
+    frame->native.resize(frame->native.size() + static_cast<size_t>(pitch) * rows, 0xEE);
+    return frame->native.data() + frame->offsets[plane];
+}
+
+void makeYv12(AVS_VideoFrame* frame, int width, int height, int n)
+{
+    unsigned char* y = addPlane(frame, 0, paddedPitch(width), height);
+    for (int row = 0; row < height; ++row)
+        for (int x = 0; x < width; ++x)
+            y[row * frame->pitches[0] + x] = lumaAt(x, row, n);
+    unsigned char* u = addPlane(frame, 1, paddedPitch(width / 2), height / 2);
+    unsigned char* v = addPlane(frame, 2, paddedPitch(width / 2), height / 2);
+    u = frame->native.data() + frame->offsets[1]; // the resize above may have moved it
+    for (int cy = 0; cy < height / 2; ++cy)
+        for (int cx = 0; cx < width / 2; ++cx) {
+            u[cy * frame->pitches[1] + cx] = uAt(cx, cy);
+            v[cy * frame->pitches[2] + cx] = vAt(cx, cy);
+        }
+}
+
+void makeYuy2(AVS_VideoFrame* frame, int width, int height, int n)
+{
+    unsigned char* out = addPlane(frame, 0, paddedPitch(width * 2), height);
+    for (int row = 0; row < height; ++row)
+        for (int x = 0; x < width; ++x) {
+            unsigned char* pair = out + row * frame->pitches[0] + x / 2 * 4;
+            pair[x % 2 * 2] = lumaAt(x, row, n);
+            pair[x % 2 * 2 + 1] = x % 2 == 0 ? uAt(x / 2, row) : vAt(x / 2, row);
+        }
+}
+
+void makeRgb24(AVS_VideoFrame* frame, int width, int height, int n)
+{
+    unsigned char* out = addPlane(frame, 0, paddedPitch(width * 3), height);
+    for (int row = 0; row < height; ++row)
+        for (int x = 0; x < width; ++x) {
+            const uint32_t bgra = pixel(x, row, n);
+            unsigned char* at = out + (height - 1 - row) * frame->pitches[0] + x * 3;
+            at[0] = static_cast<unsigned char>(bgra);
+            at[1] = static_cast<unsigned char>(bgra >> 8);
+            at[2] = static_cast<unsigned char>(bgra >> 16);
+        }
+}
+
+// A frame of a clip whose own format is not RGB32, made afresh each time: only tests use them.
+void makeNative(AVS_VideoFrame* frame, int n)
+{
+    const AVS_VideoInfo& info = frame->clip->info;
+    if (info.pixel_type == avsCsYv12)
+        makeYv12(frame, info.width, info.height, n);
+    else if (info.pixel_type == avsCsYuy2)
+        makeYuy2(frame, info.width, info.height, n);
+    else
+        makeRgb24(frame, info.width, info.height, n);
 }
 
 } // namespace
@@ -408,6 +501,10 @@ STANDIN_EXPORT AVS_VideoFrame* AVSC_CC avs_get_frame(AVS_Clip* clip, int n)
     auto* frame = new AVS_VideoFrame;
     frame->clip = clip;
     addReference(clip);
+    if (clip->info.pixel_type != avsCsBgr32) {
+        makeNative(frame, n);
+        return frame;
+    }
     {
         const std::lock_guard lock(clip->poolLock);
         if (!clip->pool.empty()) {
@@ -423,7 +520,7 @@ STANDIN_EXPORT AVS_VideoFrame* AVSC_CC avs_get_frame(AVS_Clip* clip, int n)
 
 STANDIN_EXPORT void AVSC_CC avs_release_video_frame(AVS_VideoFrame* frame)
 {
-    {
+    if (frame->native.empty()) {
         const std::lock_guard lock(frame->clip->poolLock);
         frame->clip->pool.push_back(std::move(frame->buffer));
     }
@@ -431,14 +528,34 @@ STANDIN_EXPORT void AVSC_CC avs_release_video_frame(AVS_VideoFrame* frame)
     delete frame;
 }
 
+// The index of `plane` among a native frame's, -1 for none.
+static int nativePlane(const AVS_VideoFrame* frame, int plane)
+{
+    const bool planar = frame->clip->info.pixel_type == avsCsYv12;
+    if (!planar)
+        return plane == avsDefaultPlane ? 0 : -1;
+    return plane == avsDefaultPlane || plane == avsPlanarY ? 0
+           : plane == avsPlanarU                           ? 1
+           : plane == avsPlanarV                           ? 2
+                                                           : -1;
+}
+
 STANDIN_EXPORT int AVSC_CC avs_get_pitch_p(const AVS_VideoFrame* frame, int plane)
 {
+    if (!frame->native.empty()) {
+        const int index = nativePlane(frame, plane);
+        return index < 0 ? 0 : frame->pitches[index];
+    }
     return plane == avsDefaultPlane ? frame->clip->pitchWords * 4 : 0;
 }
 
 STANDIN_EXPORT const unsigned char* AVSC_CC avs_get_read_ptr_p(const AVS_VideoFrame* frame,
                                                                int plane)
 {
+    if (!frame->native.empty()) {
+        const int index = nativePlane(frame, plane);
+        return index < 0 ? nullptr : frame->native.data() + frame->offsets[index];
+    }
     return plane == avsDefaultPlane ? reinterpret_cast<const unsigned char*>(frame->buffer.data())
                                     : nullptr;
 }
