@@ -9,6 +9,7 @@
 // a bare loop (BareRender), taking turns. It prints one line of medians; see reload.sh.
 
 #include "bench/preview/barerender.h"
+#include "bench/preview/benchtime.h"
 #include "bench/preview/previewpipe.h"
 #include "preview/scriptfollower.h"
 
@@ -23,20 +24,12 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using morvane::bench::BareRender;
+using morvane::bench::Clock;
+using morvane::bench::median;
 using morvane::bench::PreviewPipe;
 
 constexpr int frame = 50;
-
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
 
 bool rewrite(const QString& path, const QByteArray& script, int round)
 {

@@ -13,6 +13,7 @@
 // It prints one line of medians; see step.sh for the columns.
 
 #include "bench/preview/barerender.h"
+#include "bench/preview/benchtime.h"
 #include "bench/preview/previewpipe.h"
 
 #include <QGuiApplication>
@@ -26,24 +27,12 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using morvane::bench::BarePainter;
 using morvane::bench::BareRender;
+using morvane::bench::Clock;
+using morvane::bench::median;
+using morvane::bench::msSince;
 using morvane::bench::PreviewPipe;
-
-double msSince(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
 
 struct Seen
 {

@@ -12,6 +12,7 @@
 // same run. It prints one line of medians; see switch.sh.
 
 #include "bench/preview/barerender.h"
+#include "bench/preview/benchtime.h"
 #include "bench/preview/previewpipe.h"
 #include "preview/protocol.h"
 
@@ -30,24 +31,11 @@ namespace {
 // a picture painted tells which clip it came from.
 constexpr int offset = 5;
 
-using Clock = std::chrono::steady_clock;
 using morvane::bench::BareRender;
+using morvane::bench::Clock;
+using morvane::bench::median;
+using morvane::bench::nowMicros;
 using morvane::bench::PreviewPipe;
-
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
-
-long long nowMicros()
-{
-    return std::chrono::duration_cast<std::chrono::microseconds>(Clock::now().time_since_epoch())
-        .count();
-}
 
 // Waits until `frame` was painted at `since` or later; its stamp, or -1 after 20 s.
 long long paintedSince(PreviewPipe& preview, int frame, long long since)

@@ -12,6 +12,7 @@
 // It prints one line per zoom: medians over the rounds, and the repaint's ratio.
 
 #include "bench/preview/barepainter.h"
+#include "bench/preview/benchtime.h"
 #include "bench/preview/previewpipe.h"
 
 #include <QGuiApplication>
@@ -26,24 +27,11 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using morvane::bench::BarePainter;
+using morvane::bench::Clock;
+using morvane::bench::median;
+using morvane::bench::nowMicros;
 using morvane::bench::PreviewPipe;
-
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
-
-long long microsNow()
-{
-    return std::chrono::duration_cast<std::chrono::microseconds>(Clock::now().time_since_epoch())
-        .count();
-}
 
 // The stand-in's frame 50 (R the row, G the column, B 50 on the top row), upright.
 QImage standinFrame(QSize size)
@@ -134,7 +122,7 @@ int main(int argc, char* argv[])
     for (int round = 0; round < rounds; ++round) {
         for (int i = 0; i < 5; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(30));
-            const long long start = microsNow();
+            const long long start = nowMicros();
             if (preview.ask(std::string("key ") + keys[i]) != "ok")
                 return 1;
             const PreviewPipe::Painted painted = preview.paintedAt();
