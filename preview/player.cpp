@@ -140,9 +140,8 @@ bool Player::reload()
     return true;
 }
 
-// Everything that holds on to the script's frames or sound lets go before the engine does; the
-// window keeps a copy of its picture, which stays up should the script now fail.
-void Player::stopForReload()
+// Nothing more is asked of the engine for the clip shown, and nothing asked so far is waited for.
+void Player::stopAsking()
 {
     m_timer.stop();
     m_pendingTimer.stop();
@@ -151,6 +150,13 @@ void Player::stopForReload()
         emit frameRequestServed();
     m_resumeWhenShown = false;
     m_asker = Asker::None;
+}
+
+// Everything that holds on to the script's frames or sound lets go before the engine does; the
+// window keeps a copy of its picture, which stays up should the script now fail.
+void Player::stopForReload()
+{
+    stopAsking();
     m_window->setWaitingFor(-1);
     m_window->keepPicture();
     m_onScreen.release();
@@ -675,13 +681,7 @@ void Player::showClip(bool source)
     const AVS_VideoInfo info = source ? m_engine.alternate().info : m_resultInfo;
     const int target = source ? m_source.toSource(m_frame, info.num_frames)
                               : m_source.toResult(m_frame, info.num_frames);
-    m_timer.stop();
-    m_pendingTimer.stop();
-    m_pendingFrame = -1;
-    if (std::exchange(m_serving, false))
-        emit frameRequestServed();
-    m_resumeWhenShown = false;
-    m_asker = Asker::None;
+    stopAsking();
     m_ahead.reset();
     m_audio.reset();
     if (source)

@@ -112,6 +112,7 @@ private:
     void engineOpened();
     void reopened(const Engine::Opened& opened, std::optional<Engine::Made> first);
     void makeWindow();
+    void stopAsking();
     void stopForReload();
     void followedChange();
     void chooseErrorLine();
