@@ -673,8 +673,9 @@ void Player::alternateEvaluated()
         switchSource();
 }
 
-// The other clip at the same picture, playing on if this one played. The window keeps its place
-// on screen; its size follows the picture's, as a reload's does.
+// The other clip at the same picture, playing on if this one played. The window keeps its place,
+// size and zoom: the user compares the two pictures where they stand, and a switch costs no
+// resize (a new image and a round trip to the window system, longer than a quick frame).
 void Player::showClip(bool source)
 {
     const bool playing = m_mode == Mode::Playing;
@@ -692,12 +693,9 @@ void Player::showClip(bool source)
     m_clock.setRate(m_info.fps_numerator, m_info.fps_denominator);
     m_mode = Mode::Paused;
     m_frame = target;
-    // The engine starts on the picture at once; the window takes its new size meanwhile (its
-    // memory and a round trip to the window system: up to a few milliseconds on a busy machine).
     // The sound's output is set up after the picture.
     ask(target, Asker::User);
-    // A resize leaves the window's top-left corner where it is.
-    m_window->setClip(QSize(m_info.width, m_info.height), m_info.num_frames);
+    m_window->swapClip(QSize(m_info.width, m_info.height), m_info.num_frames);
     awaitAsked(target);
     if (m_asker != Asker::User)
         showTitle();

@@ -116,6 +116,13 @@ void PreviewWindow::setClip(QSize pictureSize, int frames)
     }
 }
 
+void PreviewWindow::swapClip(QSize pictureSize, int frames)
+{
+    m_frames = std::max(frames, 1);
+    m_knobPainted = -1;
+    m_pictureSize = pictureSize;
+}
+
 void PreviewWindow::setError(const QString& message, const QString& origin)
 {
     m_error = message;

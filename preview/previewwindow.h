@@ -57,6 +57,9 @@ public:
     // The clip shown from now on: its frame count for the slider; a new picture size makes the
     // window the size a new window would have.
     void setClip(QSize pictureSize, int frames);
+    // The other clip of the same script in this one's place: the window keeps its size and zoom,
+    // so that the picture stays where the eye is, at the scale the user chose.
+    void swapClip(QSize pictureSize, int frames);
     // Why the script could not be reloaded, shown over the picture; `origin`, when not empty, on
     // a line of its own below, says where in the form that line came from. Empty takes it away.
     void setError(const QString& message, const QString& origin = {});

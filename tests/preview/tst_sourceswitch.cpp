@@ -161,11 +161,13 @@ void TestSourceSwitch::switchesAtTheSamePictureAndBack()
     QVERIFY2(at.title.startsWith(QStringLiteral("result.avs - 源视频 - %1/40 - ").arg(inSource)),
              qPrintable(at.title));
     QCOMPARE(at.mode, Mode::Paused);
-    QCOMPARE(ask(client, preview::command::windowSize), QStringLiteral("96 92"));
+    // The window stays as it was, the source's larger picture fitted into it: under the
+    // window's middle lies the source's middle (G is x, R is y).
+    QCOMPARE(ask(client, preview::command::windowSize), QStringLiteral("64 68"));
     QCOMPARE(ask(client, preview::command::windowAt), place);
-    // A point only the source's larger picture has: G is x, R is y.
-    QCOMPARE(ask(client, preview::command::pixel, QStringLiteral("95 71")),
-             QStringLiteral("#475f00"));
+    QCOMPARE(ask(client, preview::command::mouse, QStringLiteral("hover 32 24")),
+             QStringLiteral("ok"));
+    QCOMPARE(ask(client, preview::command::readout), QStringLiteral("(48, 36)  R 36  G 48  B 0"));
     QCOMPARE(ask(client, preview::command::text), QStringLiteral("none"));
 
     QCOMPARE(ask(client, preview::command::key, QStringLiteral("Tab")), QStringLiteral("ok"));
@@ -177,8 +179,7 @@ void TestSourceSwitch::switchesAtTheSamePictureAndBack()
              qPrintable(at.title));
     QCOMPARE(ask(client, preview::command::windowSize), QStringLiteral("64 68"));
     QCOMPARE(ask(client, preview::command::windowAt), place);
-    QCOMPARE(ask(client, preview::command::pixel, QStringLiteral("95 71")),
-             QStringLiteral("error no such point on screen"));
+    QCOMPARE(ask(client, preview::command::readout), QStringLiteral("(32, 24)  R 24  G 32  B 0"));
 }
 
 void TestSourceSwitch::playingGoesOnInTheOtherClip()
@@ -274,7 +275,7 @@ void TestSourceSwitch::reloadComesBackToTheResult()
     QCOMPARE(ask(client, preview::command::key, QStringLiteral("Tab")), QStringLiteral("ok"));
     QTRY_COMPARE(showing(client), QStringLiteral("source"));
     QTRY_COMPARE(frameOnScreen(client), 9);
-    QCOMPARE(ask(client, preview::command::windowSize), QStringLiteral("96 92"));
+    QCOMPARE(ask(client, preview::command::windowSize), QStringLiteral("64 68"));
 }
 
 // The source takes a while to open (as a source filter opening a large file does); a reload asked
@@ -311,7 +312,7 @@ void TestSourceSwitch::newSourceWhileItShowsGoesBackToTheResult()
     QCOMPARE(ask(client, preview::command::key, QStringLiteral("Tab")), QStringLiteral("ok"));
     QTRY_COMPARE(showing(client), QStringLiteral("source"));
     QTRY_COMPARE(frameOnScreen(client), 5);
-    QCOMPARE(ask(client, preview::command::windowSize), QStringLiteral("80 80"));
+    QCOMPARE(ask(client, preview::command::windowSize), QStringLiteral("64 68"));
     QVERIFY(ask(client, preview::command::title).contains(QStringLiteral("5/30")));
 }
 

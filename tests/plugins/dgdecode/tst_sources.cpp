@@ -344,8 +344,8 @@ void TestSources::generatedScriptSwitchesToItsSource()
     QVERIFY(
         QTest::qWaitFor([&] { return client.request(QStringLiteral("painted")) == "30"; }, 10000));
     QCOMPARE(pictureOnScreen(client), 30);
-    QCOMPARE(ask(client, preview::command::windowSize),
-             QStringLiteral("%1 %2").arg(media::width).arg(media::height + 20));
+    // The window keeps its size, the whole picture fitted into it.
+    QCOMPARE(ask(client, preview::command::windowSize), QStringLiteral("640 420"));
     QCOMPARE(ask(client, preview::command::windowAt), place);
     QVERIFY(position(client).title.contains(QStringLiteral(" - 源视频 - 30/100 - ")));
 
