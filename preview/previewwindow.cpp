@@ -544,18 +544,21 @@ bool PreviewWindow::paintDirectly(QPaintDevice* device)
 
 void PreviewWindow::paintScaled(QPaintDevice* device)
 {
-    if (m_scaledSourceStale)
-        readBottomUpRgb32(m_frame, &m_scaledSource);
-    m_scaledSourceStale = false;
+    // AviSynth's rows as they lie, bottom-up, drawn upside down: no upright copy of the whole
+    // frame first, which cost a switch to a clip of another size as much as the scaling.
+    const QImage rows(m_frame.data, m_frame.width, m_frame.height, m_frame.pitch,
+                      QImage::Format_RGB32);
     QPainter painter(device);
     const QRect area = pictureArea();
-    const QRect target = m_view.placed(m_scaledSource.size(), area);
+    const QRect target = m_view.placed(rows.size(), area);
     painter.setClipRect(area);
     if (!target.contains(area))
         painter.fillRect(area, Qt::black);
     // Enlarged, each of the clip's pixels is a square of the screen's: no smoothing.
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    painter.drawImage(target, m_scaledSource);
+    painter.translate(0, target.top() + target.bottom() + 1);
+    painter.scale(1, -1);
+    painter.drawImage(target, rows);
 }
 
 // Over the picture's top, so that the picture the user was looking at stays in sight.
