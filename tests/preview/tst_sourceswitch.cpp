@@ -46,6 +46,7 @@ private slots:
     void switchesAtTheSamePictureAndBack_data();
     void switchesAtTheSamePictureAndBack();
     void playingGoesOnInTheOtherClip();
+    void switchKeepsTheZoomChosen();
     void withoutASourceTheKeySaysWhy_data();
     void withoutASourceTheKeySaysWhy();
     void sourceThatFailsSaysWhy();
@@ -201,6 +202,26 @@ void TestSourceSwitch::playingGoesOnInTheOtherClip()
     const Position at = position(client);
     QVERIFY2(at.frame >= 12 && at.frame <= 39, qPrintable(at.title));
     QVERIFY2(at.title.contains(QStringLiteral("/40")), qPrintable(at.title));
+}
+
+// Looking closely at one place, the user compares the two there: the zoom chosen stays, and the
+// other picture is shown at that scale, not fitted anew.
+void TestSourceSwitch::switchKeepsTheZoomChosen()
+{
+    PreviewClient client(QStringLiteral(MORVANE_PREVIEW_PROGRAM));
+    openAt(client, 3, sourceLine(0, sourceText));
+    QCOMPARE(ask(client, preview::command::key, QStringLiteral("2")), QStringLiteral("ok"));
+    QCOMPARE(ask(client, preview::command::zoom).section(QLatin1Char(' '), 0, 0),
+             QStringLiteral("2:1"));
+
+    QCOMPARE(ask(client, preview::command::key, QStringLiteral("Tab")), QStringLiteral("ok"));
+    QTRY_COMPARE(showing(client), QStringLiteral("source"));
+    QTRY_COMPARE(frameOnScreen(client), 3);
+    const QStringList zoom = ask(client, preview::command::zoom).split(QLatin1Char(' '));
+    QCOMPARE(zoom.value(0), QStringLiteral("2:1"));
+    // The source's 96x72, each pixel a square of two.
+    QCOMPARE(zoom.value(3) + QLatin1Char(' ') + zoom.value(4), QStringLiteral("192 144"));
+    QCOMPARE(ask(client, preview::command::windowSize), QStringLiteral("64 68"));
 }
 
 void TestSourceSwitch::withoutASourceTheKeySaysWhy_data()
