@@ -7,8 +7,8 @@
 
 namespace morvane::preview {
 
-// The picture window's right-click menu. The picture window is a plain window, not a widget (a
-// widget's menu needs a widget to belong to), so the menu is a small popup window of its own: a column of items, some with a check mark,
+// The picture window's right-click menu. Like the picture window, it is a plain window painted by
+// hand, not a widget, so that it looks and answers alike on every platform: a small popup: a column of items, some with a check mark,
 // chosen by a click or by the arrow keys and Enter; Esc, or the focus going elsewhere, closes it.
 class ContextMenu : public QRasterWindow
 {
