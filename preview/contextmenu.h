@@ -8,8 +8,8 @@
 namespace morvane::preview {
 
 // The picture window's right-click menu. Like the picture window, it is a plain window painted by
-// hand, not a widget, so that it looks and answers alike on every platform: a small popup: a column of items, some with a check mark,
-// chosen by a click or by the arrow keys and Enter; Esc, or the focus going elsewhere, closes it.
+// hand, not a widget: a small popup with a column of items, some with a check mark, chosen by a
+// click or by the arrow keys and Enter; Esc, or the focus going elsewhere, closes it.
 class ContextMenu : public QRasterWindow
 {
     Q_OBJECT
