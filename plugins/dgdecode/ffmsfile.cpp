@@ -76,8 +76,11 @@ FFMS_Index* readCached(const fs::path& file, const std::string& source)
         return nullptr;
     ErrorInfo info;
     FFMS_Index* index = FFMS_ReadIndex(file.c_str(), info.get());
-    if (index && FFMS_IndexBelongsToFile(index, source.c_str(), info.get()) == 0)
+    if (index && FFMS_IndexBelongsToFile(index, source.c_str(), info.get()) == 0) {
+        // Marked as used now, so that the folder's pruning takes the indexes of old files first.
+        fs::last_write_time(file, fs::file_time_type::clock::now(), error);
         return index;
+    }
     FFMS_DestroyIndex(index); // stale or damaged: made again below
     return nullptr;
 }
@@ -95,6 +98,7 @@ void storeCached(const fs::path& file, FFMS_Index* index)
     if (FFMS_WriteIndex(partial.c_str(), index, info.get()) == 0)
         fs::rename(partial, file, error);
     fs::remove(partial, error);
+    pruneIndexFolder(file.parent_path(), file);
 }
 
 FFMS_Index* makeIndex(const std::string& path)

@@ -1,6 +1,8 @@
 #include "plugins/dgdecode/indexcache.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace morvane::plugins {
 
@@ -43,6 +45,41 @@ std::string indexFileName(const FileStamp& stamp)
     char name[32];
     std::snprintf(name, sizeof name, "%016llx.ffindex", static_cast<unsigned long long>(hash));
     return name;
+}
+
+void pruneIndexFolder(const std::filesystem::path& folder, const std::filesystem::path& keep,
+                      std::uintmax_t limit)
+{
+    namespace fs = std::filesystem;
+    struct Entry
+    {
+        fs::path path;
+        fs::file_time_type used;
+        std::uintmax_t size;
+    };
+    std::vector<Entry> entries;
+    std::uintmax_t total = 0;
+    std::error_code error;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        if (it->path().extension() != ".ffindex" || !it->is_regular_file(error))
+            continue;
+        const std::uintmax_t size = it->file_size(error);
+        const fs::file_time_type used = it->last_write_time(error);
+        if (error)
+            continue;
+        entries.push_back({it->path(), used, size});
+        total += size;
+    }
+    std::sort(entries.begin(), entries.end(),
+              [](const Entry& a, const Entry& b) { return a.used < b.used; });
+    for (const Entry& entry : entries) {
+        if (total <= limit)
+            break;
+        if (entry.path == keep)
+            continue;
+        if (fs::remove(entry.path, error))
+            total -= entry.size;
+    }
 }
 
 } // namespace morvane::plugins

@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
+#include <sys/stat.h>
 
 using namespace morvane::plugins;
 using namespace morvane::test;
@@ -185,13 +186,24 @@ void TestFfmsFile::indexIsKeptInTheCacheFolder()
     QCOMPARE(cache.entryList(QDir::Files).size(), 1);
     const QFileInfo index(cache.filePath(cache.entryList(QDir::Files).first()));
     const QDateTime written = index.lastModified();
+    // Made again, an index is a new file renamed into place; read, the same file.
+    const auto inode = [&index] {
+        struct stat info
+        {
+        };
+        return ::stat(QFile::encodeName(index.filePath()).constData(), &info) == 0 ? info.st_ino
+                                                                                   : ino_t(0);
+    };
+    const ino_t made = inode();
     QCOMPARE(QDir(QFileInfo(source).path()).entryList(QDir::Files),
              QStringList{QStringLiteral("片段.avi")});
 
     QTest::qWait(20);
     FfmsFile second(path, {});
     QCOMPARE(cache.entryList(QDir::Files).size(), 1);
-    QCOMPARE(QFileInfo(index.filePath()).lastModified(), written); // read, not made again
+    QCOMPARE(inode(), made); // read, not made again
+    // and marked as used, so that the cache's pruning keeps it over the indexes of older files
+    QVERIFY(QFileInfo(index.filePath()).lastModified() > written);
     QCOMPARE(numberOf(second.picture(57)), 57);
 
     // Changed in place: its modification time moves, and its old index no longer answers.

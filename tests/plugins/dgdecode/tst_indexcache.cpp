@@ -2,7 +2,9 @@
 
 #include "plugins/dgdecode/indexcache.h"
 
+#include <QTemporaryDir>
 #include <QTest>
+#include <fstream>
 
 using namespace morvane::plugins;
 
@@ -14,6 +16,8 @@ private slots:
     void folder_data();
     void folder();
     void nameFollowsPathSizeAndTime();
+    void pruningTakesTheLeastRecentlyUsed_data();
+    void pruningTakesTheLeastRecentlyUsed();
 };
 
 void TestIndexCache::folder_data()
@@ -61,6 +65,54 @@ void TestIndexCache::nameFollowsPathSizeAndTime()
     };
     for (const FileStamp& changed : changes)
         QVERIFY2(indexFileName(changed) != name, changed.path.c_str());
+}
+
+void TestIndexCache::pruningTakesTheLeastRecentlyUsed_data()
+{
+    // Files a.ffindex to d.ffindex of 100 bytes each, a used longest ago and d last, and a file
+    // of another kind, older than all, which is never the cache's to remove.
+    QTest::addColumn<int>("limit");
+    QTest::addColumn<QString>("keep");
+    QTest::addColumn<QString>("left");
+
+    QTest::newRow("under the limit") << 400 << "d"
+                                     << "abcd";
+    QTest::newRow("one over") << 300 << "d"
+                              << "bcd";
+    QTest::newRow("the oldest kept, being the one used") << 200 << "a"
+                                                         << "ad";
+    QTest::newRow("all but the one used") << 0 << "c"
+                                          << "c";
+}
+
+// The folder is trimmed to its limit from the indexes used longest ago, never the one in use.
+void TestIndexCache::pruningTakesTheLeastRecentlyUsed()
+{
+    QFETCH(int, limit);
+    QFETCH(QString, keep);
+    QFETCH(QString, left);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const std::filesystem::path folder = dir.path().toStdString();
+    const auto now = std::filesystem::file_time_type::clock::now();
+    const auto write = [&](const std::string& name, int age) {
+        std::ofstream(folder / name) << std::string(100, 'x');
+        std::filesystem::last_write_time(folder / name, now - std::chrono::hours(age));
+    };
+    write("notes.txt", 10);
+    write("a.ffindex", 4);
+    write("b.ffindex", 3);
+    write("c.ffindex", 2);
+    write("d.ffindex", 1);
+
+    pruneIndexFolder(folder, folder / (keep.toStdString() + ".ffindex"), limit);
+    QString found;
+    for (const char name : std::string("abcd")) {
+        if (std::filesystem::exists(folder / (std::string(1, name) + ".ffindex")))
+            found += QLatin1Char(name);
+    }
+    QCOMPARE(found, left);
+    QVERIFY(std::filesystem::exists(folder / "notes.txt"));
 }
 
 QTEST_APPLESS_MAIN(TestIndexCache)
