@@ -24,8 +24,30 @@ constexpr int knobWidth = 8;
 constexpr int noticeAfterMs = 500;
 // Long enough to read a sentence, short enough not to stand over the picture.
 constexpr int noteShownMs = 4000;
-// A window system answers a resize in a round trip; one that does not answer is not waited for.
-constexpr int resizeWaitMs = 200;
+
+// What the window says at the picture's foot (a reload's error, a note): its font set on
+// `painter`, the text's column, and a box over the picture's foot, as high as its text needs.
+struct FootText
+{
+    static constexpr int flags = Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop;
+    QRect area;
+    QRect text;
+
+    QRect box(int height) const
+    {
+        return QRect(area.left(), std::max(area.top(), area.bottom() - height), area.width(),
+                     height);
+    }
+};
+
+FootText footText(QPainter& painter, QRect picture)
+{
+    const QRect area = picture.adjusted(8, 8, -8, -8);
+    QFont font = painter.font();
+    font.setPixelSize(std::clamp(area.height() / 22, 12, 20));
+    painter.setFont(font);
+    return {area, area.adjusted(10, 0, -10, 0)};
+}
 
 } // namespace
 
@@ -64,9 +86,6 @@ PreviewWindow::PreviewWindow(const QString& title, QSize pictureSize, int frames
     m_noteTimer.setSingleShot(true);
     m_noteTimer.setInterval(noteShownMs);
     connect(&m_noteTimer, &QTimer::timeout, this, [this] { setNote({}); });
-    m_resizeLimit.setSingleShot(true);
-    m_resizeLimit.setInterval(resizeWaitMs);
-    connect(&m_resizeLimit, &QTimer::timeout, this, &PreviewWindow::resizeGiven);
     // clang-format off
     connect(&m_prepareTimer, &QTimer::timeout,      this, &PreviewWindow::prepareNextPicture);
     connect(&m_noticeTimer,  &QTimer::timeout,      this, &PreviewWindow::showNotice);
@@ -95,25 +114,10 @@ void PreviewWindow::keepPicture()
 
 void PreviewWindow::setClip(QSize pictureSize, int frames)
 {
-    m_frames = std::max(frames, 1);
-    m_knobPainted = -1;
-    if (pictureSize != m_pictureSize) {
-        m_pictureSize = pictureSize;
-        const QSize wanted = fittingSize(pictureSize);
-        // Painted at the old size, a new clip's first picture goes through the scaled path, and
-        // again once the size comes: at 1920x1080 that doubled a switch's time.
-        if (wanted != size() && isExposed()) {
-            m_resizing = wanted;
-            m_resizeLimit.start();
-            // Its memory is made and touched now, while the engine makes the picture: touched first
-            // by the picture's copy, a fresh 1920x1080 image cost that copy 6 ms more.
-            m_backingStore.resize(wanted);
-            m_backingStore.beginPaint(QRect(QPoint(), wanted));
-            QPainter(m_backingStore.paintDevice()).fillRect(QRect(QPoint(), wanted), Qt::black);
-            m_backingStore.endPaint();
-        }
-        resize(wanted);
-    }
+    const bool resized = pictureSize != m_pictureSize;
+    swapClip(pictureSize, frames);
+    if (resized)
+        resize(fittingSize(pictureSize));
 }
 
 void PreviewWindow::swapClip(QSize pictureSize, int frames)
@@ -283,15 +287,6 @@ void PreviewWindow::resizeEvent(QResizeEvent*)
 {
     m_backingStore.resize(size());
     m_knobPainted = -1;
-    if (m_resizing.isValid())
-        resizeGiven();
-}
-
-void PreviewWindow::resizeGiven()
-{
-    m_resizing = {};
-    m_resizeLimit.stop();
-    render();
 }
 
 void PreviewWindow::keyPressEvent(QKeyEvent* event)
@@ -445,7 +440,7 @@ int PreviewWindow::frameAt(int x) const
 
 void PreviewWindow::render()
 {
-    if (!isExposed() || (!m_frame.isValid() && m_error.isEmpty()) || m_resizing.isValid())
+    if (!isExposed() || (!m_frame.isValid() && m_error.isEmpty()))
         return;
     const QRect picture = pictureArea();
     const int knob = knobX(m_number);
@@ -582,18 +577,15 @@ void PreviewWindow::paintNotice(QPaintDevice* device)
 void PreviewWindow::paintError(QPaintDevice* device)
 {
     QPainter painter(device);
-    const QRect area = pictureArea().adjusted(8, 8, -8, -8);
-    QFont font = painter.font();
-    font.setPixelSize(std::clamp(area.height() / 22, 12, 20));
-    painter.setFont(font);
-    const int flags = Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop;
-    const QRect text = area.adjusted(10, 0, -10, 0);
+    const FootText foot = footText(painter, pictureArea());
+    const QRect& text = foot.text;
+    const int flags = FootText::flags;
     // The engine's lines come joined for the protocol's sake: each goes on a line of its own.
     const QString error = QString(m_error).replace(QLatin1String(" / "), QLatin1String("\n"));
     const QRect message = painter.boundingRect(text, flags, error);
     const QRect origin = m_origin.isEmpty() ? QRect() : painter.boundingRect(text, flags, m_origin);
-    const int height = message.height() + (origin.isEmpty() ? 0 : origin.height() + 6) + 12;
-    QRect box(area.left(), std::max(area.top(), area.bottom() - height), area.width(), height);
+    const QRect box =
+        foot.box(message.height() + (origin.isEmpty() ? 0 : origin.height() + 6) + 12);
     painter.setClipRect(pictureArea());
     painter.fillRect(box, QColor(0x80, 0x10, 0x10, 0xd8));
     painter.setPen(Qt::white);
@@ -604,28 +596,21 @@ void PreviewWindow::paintError(QPaintDevice* device)
     if (!origin.isEmpty()) {
         m_originBox = QRect(text.left(), messageBox.bottom() + 6, text.width(), origin.height());
         painter.setPen(QColor(0xff, 0xe0, 0x80));
-        QFont underlined = font;
+        QFont underlined = painter.font();
         underlined.setUnderline(true);
         painter.setFont(underlined);
         painter.drawText(m_originBox, flags, m_origin);
     }
 }
 
-// At the picture's foot, over it, wrapped to the window's width: the notice of a slow frame keeps
-// the top, a reload's error the part above.
+// At the picture's foot, over it, wrapped to the window's width, as a reload's error is (painted
+// after it, a note is read first); the notice of a slow frame keeps the top.
 void PreviewWindow::paintNote(QPaintDevice* device)
 {
     QPainter painter(device);
-    const QRect area = pictureArea().adjusted(8, 8, -8, -8);
-    QFont font = painter.font();
-    font.setPixelSize(std::clamp(area.height() / 22, 12, 20));
-    painter.setFont(font);
-    const int flags = Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop;
-    const QRect text = area.adjusted(10, 0, -10, 0);
-    const QRect bounds = painter.boundingRect(text, flags, m_note);
-    const int height = bounds.height() + 12;
-    const QRect box(area.left(), std::max(area.top(), area.bottom() - height), area.width(),
-                    height);
+    const FootText foot = footText(painter, pictureArea());
+    const int flags = FootText::flags;
+    const QRect box = foot.box(painter.boundingRect(foot.text, flags, m_note).height() + 12);
     painter.setClipRect(pictureArea());
     painter.fillRect(box, QColor(0, 0, 0, 0xc0));
     painter.setPen(Qt::white);

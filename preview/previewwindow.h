@@ -131,7 +131,6 @@ private:
     void paintNotice(QPaintDevice* device);
     void paintError(QPaintDevice* device);
     void paintNote(QPaintDevice* device);
-    void resizeGiven();
     void menuChosen(int index);
     void popUpMenu(QPoint at);
     void applyZoom(Zoom zoom, QPoint anchor);
@@ -174,10 +173,6 @@ private:
     ContextMenu m_menu;
     QString m_note;
     QTimer m_noteTimer;
-    // A new size asked of the window system and not yet given: the picture waits for it rather
-    // than be painted scaled into the old size first (a resize cannot outwait the limit).
-    QSize m_resizing;
-    QTimer m_resizeLimit;
     QList<std::function<void()>> m_menuActions; // what each item of the menu shown does
     ZoomView m_view;
     NativeFrame m_native;
