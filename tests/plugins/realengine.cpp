@@ -31,6 +31,16 @@ QString useRealEngine(const ScriptFolder& scripts)
     return {};
 }
 
+QString realEngineInProcess(const QString& home)
+{
+    const QString library = qEnvironmentVariable("MORVANE_REAL_AVISYNTH");
+    if (!library.isEmpty()) {
+        qputenv("HOME", QFile::encodeName(home));
+        qunsetenv("LD_LIBRARY_PATH");
+    }
+    return library;
+}
+
 QString lpFolder()
 {
     return QStringLiteral(MORVANE_LP_FOLDER);

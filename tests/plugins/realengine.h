@@ -16,6 +16,11 @@ namespace morvane::test {
 // all is set. Called from initTestCase: the settings last for the test program.
 QString useRealEngine(const ScriptFolder& scripts);
 
+// The real AviSynth+ for a host in the test's own process (AvisynthHost): the library that
+// MORVANE_REAL_AVISYNTH names, with the home folder set to `home` and no LD_LIBRARY_PATH, so that
+// the engine autoloads none but its own plug-ins. Empty when the variable is unset: the test skips.
+QString realEngineInProcess(const QString& home);
+
 // The build's LP/ folder, where the plug-ins are laid out (MORVANE_LP_FOLDER).
 QString lpFolder();
 

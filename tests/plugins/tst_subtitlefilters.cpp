@@ -102,13 +102,10 @@ private:
 
 void TstSubtitleFilters::initTestCase()
 {
-    const QString library = qEnvironmentVariable("MORVANE_REAL_AVISYNTH");
+    QVERIFY(m_dir.isValid());
+    const QString library = realEngineInProcess(m_dir.path());
     if (library.isEmpty())
         QSKIP("MORVANE_REAL_AVISYNTH is not set: test.sh builds the real AviSynth+ and sets it");
-    QVERIFY(m_dir.isValid());
-    // The engine autoloads plug-ins from the home folder: none but its own here.
-    qputenv("HOME", QFile::encodeName(m_dir.path()));
-    qunsetenv("LD_LIBRARY_PATH");
     m_folder = m_dir.filePath(QStringLiteral("字幕 文件夹"));
     QVERIFY(QDir().mkpath(m_folder));
     m_host = std::make_unique<AvisynthHost>(library);

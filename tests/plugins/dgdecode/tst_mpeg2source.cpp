@@ -77,12 +77,10 @@ private:
 
 void TestMpeg2Source::initTestCase()
 {
-    const QString library = qEnvironmentVariable("MORVANE_REAL_AVISYNTH");
+    QVERIFY(m_dir.isValid());
+    const QString library = realEngineInProcess(m_dir.path());
     if (library.isEmpty())
         QSKIP("MORVANE_REAL_AVISYNTH is not set: test.sh builds the real AviSynth+ and sets it");
-    QVERIFY(m_dir.isValid());
-    qputenv("HOME", QFile::encodeName(m_dir.path()));
-    qunsetenv("LD_LIBRARY_PATH");
     m_folder = m_dir.filePath(QStringLiteral("光盘 影片"));
     QVERIFY(QDir().mkpath(m_folder));
     m_progressive = m_folder + QStringLiteral("/逐行.vob");

@@ -114,6 +114,20 @@ int pictureAt(int frame, double rate)
     return static_cast<int>(std::floor(frame * double(media::fps) / rate + 1e-9));
 }
 
+// The main tab's values for `video`, as the form has them at start: DirectShowSource, the rate
+// unchanged, ConvertToYV12; the program folder is the build's, which holds LP/.
+ScriptSettings mainTabOver(const QString& video)
+{
+    ScriptSettings settings;
+    settings.programFolder = QFileInfo(lpFolder()).absolutePath();
+    settings.separator = QLatin1Char('/');
+    settings.loaderText = QStringLiteral("DirectShowSource");
+    settings.frameRateText = QStringLiteral("不改变帧率");
+    settings.videoPath = video;
+    settings.colourSpaceText = QStringLiteral("ConvertToYV12");
+    return settings;
+}
+
 } // namespace
 
 void TestSources::initTestCase()
@@ -266,13 +280,7 @@ void TestSources::generatedScriptWithSubtitlesPlays()
     const QString idx = put(QStringLiteral("图像.idx"), pair.idx);
     QVERIFY(!srt.isEmpty() && !ass.isEmpty() && !vtt.isEmpty() && !idx.isEmpty());
 
-    ScriptSettings settings;
-    settings.programFolder = QFileInfo(lpFolder()).absolutePath();
-    settings.separator = QLatin1Char('/');
-    settings.loaderText = QStringLiteral("DirectShowSource");
-    settings.frameRateText = QStringLiteral("不改变帧率");
-    settings.videoPath = clip(Kind::H264Aac);
-    settings.colourSpaceText = QStringLiteral("ConvertToYV12");
+    ScriptSettings settings = mainTabOver(clip(Kind::H264Aac));
     settings.subtitle1 = textSubFragment(srt);
     settings.subtitle2 = textSubFragment(ass);
     settings.subtitle3 = textSubFragment(vtt);
@@ -307,21 +315,13 @@ void TestSources::generatedScriptWithSubtitlesPlays()
     client.pause();
 }
 
-// The help page's example: two clips opened with fps=23.976 and convertfps=true, each with its
-// .ass burnt in, joined with "+".
 // The generated script with its bottom cropped, doubled and trimmed, mounted as the main window
 // mounts it and told its source as the main window tells it: Tab shows the whole picture of the
 // file at the same moment, in the source's own size, and Tab again the result at the moment the
 // source stood on.
 void TestSources::generatedScriptSwitchesToItsSource()
 {
-    ScriptSettings settings;
-    settings.programFolder = QFileInfo(lpFolder()).absolutePath();
-    settings.separator = QLatin1Char('/');
-    settings.loaderText = QStringLiteral("DirectShowSource");
-    settings.frameRateText = QStringLiteral("不改变帧率");
-    settings.videoPath = clip(Kind::H264Aac);
-    settings.colourSpaceText = QStringLiteral("ConvertToYV12");
+    ScriptSettings settings = mainTabOver(clip(Kind::H264Aac));
     settings.crop = QStringLiteral("crop(0,0,-0,-40)");
     settings.resize = QStringLiteral("LanczosResize(640,400)");
     settings.trim = QStringLiteral("Trim(10,0)");
@@ -362,6 +362,8 @@ void TestSources::generatedScriptSwitchesToItsSource()
     QVERIFY(position(client).title.contains(QStringLiteral(" - 结果 - 21/90 - ")));
 }
 
+// The help page's example: two clips opened with fps=23.976 and convertfps=true, each with its
+// .ass burnt in, joined with "+".
 void TestSources::helpPageExamplePlays()
 {
     const QString second = m_media + QStringLiteral("/clip2.avi");
