@@ -45,15 +45,9 @@ void Engine::open(const QString& path, int first)
         m_openPath = path;
         m_openFirst = first;
         m_opened = {};
-        m_wanted = -1;
-        ++m_cancels;
-        m_made.reset();
-        m_soundOn = false;
-        m_selected = false;
+        dropAsked();
         m_alternateAsked = !m_alternateText.isEmpty();
-        m_alternateState = {};
-        if (m_alternateAsked)
-            m_alternateState.state = Alternate::State::Waiting;
+        awaitAlternate();
     }
     m_wake.notify_all();
 }
@@ -70,11 +64,7 @@ void Engine::close()
         const std::lock_guard lock(m_lock);
         m_closeAsked = true;
         m_openAsked = false;
-        m_wanted = -1;
-        ++m_cancels;
-        m_made.reset();
-        m_soundOn = false;
-        m_selected = false;
+        dropAsked();
         m_alternateText.clear();
         m_alternateAsked = false;
         m_alternateState = {};
@@ -136,16 +126,9 @@ void Engine::setAlternate(const QByteArray& text)
         const std::lock_guard lock(m_lock);
         m_alternateText = text;
         m_alternateAsked = true; // an empty text drops the clip there, on the engine's thread
-        m_alternateState = {};
-        if (!text.isEmpty())
-            m_alternateState.state = Alternate::State::Waiting;
-        if (m_selected) {
-            m_selected = false;
-            m_wanted = -1;
-            ++m_cancels;
-            m_made.reset();
-            m_soundOn = false;
-        }
+        awaitAlternate();
+        if (m_selected)
+            dropAsked();
     }
     m_wake.notify_all();
 }
@@ -159,11 +142,24 @@ Engine::Alternate Engine::alternate() const
 void Engine::selectAlternate(bool on)
 {
     const std::lock_guard lock(m_lock);
+    dropAsked();
     m_selected = on && m_alternateState.state == Alternate::State::Ready;
+}
+
+void Engine::dropAsked()
+{
     m_wanted = -1;
     ++m_cancels;
     m_made.reset();
     m_soundOn = false;
+    m_selected = false;
+}
+
+void Engine::awaitAlternate()
+{
+    m_alternateState = {};
+    if (!m_alternateText.isEmpty())
+        m_alternateState.state = Alternate::State::Waiting;
 }
 
 // The engine's thread's own: the pointers change only there.
@@ -321,7 +317,8 @@ void Engine::makeSound(std::unique_lock<std::mutex>& lock)
     const qint64 from = m_sound.fillFrom();
     const int frameBytes = layout.format.bytesPerFrame();
     AvsScript* script = selectedScript();
-    const qint64 samples = script->info().num_audio_samples;
+    // Without a clip (one that failed to reopen), silence.
+    const qint64 samples = script ? script->info().num_audio_samples : 0;
     m_inCall = true;
     lock.unlock();
     QByteArray pcm(soundBlockFrames * frameBytes, '\0');
@@ -357,8 +354,9 @@ void Engine::evaluateAlternate(std::unique_lock<std::mutex>& lock)
     lock.unlock();
     m_alternate.reset(); // the player let go of its frames before it gave another text
     Alternate result;
-    auto script = std::make_unique<AvsScript>(m_library.api());
+    std::unique_ptr<AvsScript> script;
     if (!text.isEmpty()) {
+        script = std::make_unique<AvsScript>(m_library.api());
         if (script->evaluate(text, &result.error)) {
             result.state = Alternate::State::Ready;
             result.info = script->info();
@@ -366,8 +364,6 @@ void Engine::evaluateAlternate(std::unique_lock<std::mutex>& lock)
             result.state = Alternate::State::Failed;
             script.reset();
         }
-    } else {
-        script.reset();
     }
     lock.lock();
     m_inCall = false;

@@ -107,6 +107,11 @@ private:
     void makeSound(std::unique_lock<std::mutex>& lock);
     void evaluateAlternate(std::unique_lock<std::mutex>& lock);
     AvsScript* selectedScript() const;
+    // Called with m_lock held. No frame or sound asked for so far is made or handed out, and
+    // both come from the script's own clip again.
+    void dropAsked();
+    // The alternate's state before its text is evaluated: waiting for it, or none for no text.
+    void awaitAlternate();
     bool hasWork() const;
     bool soundWanted(qint64 below) const;
 
