@@ -185,7 +185,7 @@ CommandServer::Answer CommandServer::seek(const QString& argument)
 
 CommandServer::Answer CommandServer::showError(const QString& argument)
 {
-    const qsizetype separator = argument.indexOf(command::showErrorSeparator);
+    const qsizetype separator = argument.indexOf(command::fieldSeparator);
     if (separator < 0)
         return outcome(false, QStringLiteral("文字前没有标题"));
     m_player.showError(argument.left(separator), argument.mid(separator + 1));
@@ -194,7 +194,7 @@ CommandServer::Answer CommandServer::showError(const QString& argument)
 
 CommandServer::Answer CommandServer::origin(const QString& argument)
 {
-    const qsizetype separator = argument.indexOf(command::showErrorSeparator);
+    const qsizetype separator = argument.indexOf(command::fieldSeparator);
     bool ok = false;
     const int line = argument.left(separator).toInt(&ok);
     if (separator < 0 || !ok)

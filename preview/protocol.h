@@ -123,8 +123,9 @@ inline constexpr QLatin1String source{"source"};
 inline constexpr QLatin1String showing{"showing"};
 inline constexpr QLatin1String windowAt{"windowat"};
 
-// Between the window's title and the text in `showerror`, the line and the text in `origin`.
-inline constexpr QLatin1Char showErrorSeparator{'\t'};
+// Between the two fields of `showerror` (title, text), `origin` (line, text) and `source`
+// (first frame, bytes).
+inline constexpr QLatin1Char fieldSeparator{'\t'};
 
 } // namespace command
 

@@ -13,7 +13,7 @@ bool SourceSwitch::take(const QString& argument, QString* error)
         m_known = Known::Edited;
         return true;
     }
-    const qsizetype separator = argument.indexOf(command::showErrorSeparator);
+    const qsizetype separator = argument.indexOf(command::fieldSeparator);
     bool ok = false;
     const int first = argument.left(separator).toInt(&ok);
     const std::optional<QByteArray> text =

@@ -38,7 +38,7 @@ void BuiltInPreview::heard(const QString& notice)
         const QString origin = m_lineOrigin(line);
         if (!origin.isEmpty())
             m_client.request(preview::command::origin + QLatin1Char(' ') + QString::number(line) +
-                             preview::command::showErrorSeparator + origin);
+                             preview::command::fieldSeparator + origin);
     }
 }
 
@@ -80,7 +80,7 @@ void BuiltInPreview::tellSource()
 {
     m_told = m_source;
     const QString argument = m_source ? QString::number(m_source->first) +
-                                            preview::command::showErrorSeparator +
+                                            preview::command::fieldSeparator +
                                             preview::escapedBytes(m_source->bytes)
                                       : QString(preview::reply::edited);
     // A preview that does not take it switches to nothing, which is all that is lost.

@@ -111,10 +111,10 @@ void PreviewClient::showFailure()
     text.replace(QLatin1Char('\n'), QLatin1String(" / "));
     text.replace(QLatin1Char('\r'), QLatin1Char(' '));
     const QString title =
-        QFileInfo(m_lastOpen.path).fileName().remove(preview::command::showErrorSeparator);
+        QFileInfo(m_lastOpen.path).fileName().remove(preview::command::fieldSeparator);
     const QString why = m_lastError; // still the open's, whatever showing it meets
     request(preview::command::showError + QLatin1Char(' ') + title +
-            preview::command::showErrorSeparator + text);
+            preview::command::fieldSeparator + text);
     m_lastError = why;
 }
 
