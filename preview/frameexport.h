@@ -18,10 +18,8 @@ namespace morvane::preview {
 // asking the main program to show the dialog over the protocol, would put the dialog over the
 // main window, away from the picture window the user is looking at, and need a word each way
 // and a wait for the user inside the protocol. Widgets cost the preview's start a few
-// milliseconds at most: from the process started to a 640x480 clip's first picture, in three
-// runs of 40 starts each taking turns (under Xvfb, on a loaded machine), the medians were 72,
-// 45 and 48 ms without them and 86, 45 and 54 ms with them. The process starts once for all
-// the mounts of a session, so the cost comes once, not at every mount.
+// milliseconds (to a 640x480 clip's first picture), and the process starts once for all the
+// mounts of a session, so the cost comes once, not at every mount.
 class FrameExport : public QObject
 {
     Q_OBJECT
