@@ -1,7 +1,9 @@
 #include "preview/frameimage.h"
 
 #include <QtEndian>
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #if defined(__SSE2__) || defined(_M_X64) || defined(_M_AMD64)
 #define MORVANE_PREVIEW_SSE2 1
@@ -187,6 +189,42 @@ PixelVectors widestPixelVectors()
 void copyRowAsRgb32(const BottomUpFrame& frame, int y, quint32* target)
 {
     copyRow(frame, y, target, PictureReader::ThisProcess, widestPixelVectors());
+}
+
+int nearestClipPixel(int from, int size, int clipSize)
+{
+    const qint64 centre = (2 * static_cast<qint64>(from) + 1) * clipSize / (2 * qint64{size});
+    return static_cast<int>(std::clamp<qint64>(centre, 0, clipSize - 1));
+}
+
+void copyScaledRgb32(const BottomUpFrame& frame, const QRect& target, const QRect& clip,
+                     uchar* bits, qsizetype bytesPerLine)
+{
+    const QRect shown = target & clip;
+    if (!frame.isValid() || shown.isEmpty())
+        return;
+    // A painter's general transform does the same in about three times as long: it works out
+    // each pixel's place anew, where here each column's is worked out once for all rows.
+    std::vector<int> columns(static_cast<size_t>(shown.width()));
+    for (int x = 0; x < shown.width(); ++x)
+        columns[static_cast<size_t>(x)] =
+            nearestClipPixel(shown.left() + x - target.left(), target.width(), frame.width);
+    const quint32* previous = nullptr;
+    int previousRow = -1;
+    for (int y = shown.top(); y <= shown.bottom(); ++y) {
+        auto* out = reinterpret_cast<quint32*>(bits + y * bytesPerLine) + shown.left();
+        const int row = nearestClipPixel(y - target.top(), target.height(), frame.height);
+        if (row == previousRow) {
+            // Enlarged, a clip's row is several of the screen's.
+            std::memcpy(out, previous, static_cast<size_t>(shown.width()) * 4);
+            continue;
+        }
+        const uchar* in = frame.row(row);
+        for (int x = 0; x < shown.width(); ++x)
+            out[x] = opaquePixel(in + static_cast<qsizetype>(columns[static_cast<size_t>(x)]) * 4);
+        previous = out;
+        previousRow = row;
+    }
 }
 
 void copyUprightRgb32(const BottomUpFrame& frame, uchar* bits, qsizetype bytesPerLine,

@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QList>
+#include <QRect>
 #include <optional>
 
 namespace morvane::preview {
@@ -52,6 +53,16 @@ void copyUprightRgb32(const BottomUpFrame& frame, uchar* bits, qsizetype bytesPe
 // As above, with the given vectors, which must be among the available ones.
 void copyUprightRgb32(const BottomUpFrame& frame, uchar* bits, qsizetype bytesPerLine,
                       PictureReader reader, PixelVectors vectors);
+
+// The clip's pixel, along one axis, under the centre of screen pixel `from` of a picture
+// `size` screen pixels long showing `clipSize` of the clip's: nearest, never smoothed.
+int nearestClipPixel(int from, int size, int clipSize);
+
+// The picture scaled to fill `target` (each screen pixel the clip's pixel under its centre,
+// nearestClipPixel), the part within `clip` written into `bits`, rows `bytesPerLine` apart, in
+// the coordinates of both rectangles. As copyRowAsRgb32 gives the pixels: opaque.
+void copyScaledRgb32(const BottomUpFrame& frame, const QRect& target, const QRect& clip,
+                     uchar* bits, qsizetype bytesPerLine);
 
 // The whole picture, top-down. `picture` keeps its memory when it already has the size and
 // shares it with no other image. False, and `picture` untouched, for an invalid frame.

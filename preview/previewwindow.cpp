@@ -504,8 +504,9 @@ void PreviewWindow::prepareNextPicture()
     m_backingStore.endPaint();
 }
 
-// With the picture at its own size on a backing store that is a 32-bit image (as it is wherever
-// the windowing system draws from memory), the rows go straight in.
+// On a backing store that is a 32-bit image (as it is wherever the windowing system draws from
+// memory), the picture's pixels are written straight in: at its own size one copy of AviSynth's
+// rows, zoomed one pass that picks each screen pixel's. Elsewhere a painter draws it.
 bool PreviewWindow::paintDirectly(QPaintDevice* device)
 {
     if (device->devType() != QInternal::Image)
@@ -513,16 +514,21 @@ bool PreviewWindow::paintDirectly(QPaintDevice* device)
     auto* image = static_cast<QImage*>(device);
     const QImage::Format format = image->format();
     const QRect area = pictureArea();
-    const QRect target = m_view.placed(QSize(m_frame.width, m_frame.height), area);
+    const QSize size(m_frame.width, m_frame.height);
+    const QRect target = m_view.placed(size, area);
     const QRect shown = target & area;
     if ((format != QImage::Format_RGB32 && format != QImage::Format_ARGB32_Premultiplied) ||
-        image->devicePixelRatio() != 1.0 || target.size() != QSize(m_frame.width, m_frame.height) ||
-        shown.isEmpty() || image->width() <= area.right() || image->height() <= area.bottom())
+        image->devicePixelRatio() != 1.0 || shown.isEmpty() || image->width() <= area.right() ||
+        image->height() <= area.bottom())
         return false;
     if (shown != area) {
         QPainter painter(image);
         painter.setClipRegion(QRegion(area).subtracted(shown));
         painter.fillRect(area, Qt::black);
+    }
+    if (target.size() != size) {
+        copyScaledRgb32(m_frame, target, area, image->bits(), image->bytesPerLine());
+        return true;
     }
     // At 1:1 the part in sight, a picture larger than the window dragged about included, is a
     // rectangle of AviSynth's rows: still one copy.

@@ -1,5 +1,7 @@
 #include "preview/zoom.h"
 
+#include "preview/frameimage.h"
+
 #include <QKeySequence>
 #include <algorithm>
 #include <cmath>
@@ -138,12 +140,9 @@ std::optional<QPoint> ZoomView::clipPoint(QPoint at, QSize picture, QRect area) 
     const QRect target = placed(picture, area);
     if (!target.contains(at) || !area.contains(at))
         return std::nullopt;
-    // The screen pixel's centre, as the painter samples the picture.
-    const auto along = [](int from, int size, int clipSize) {
-        return std::min(static_cast<int>((from + 0.5) * clipSize / size), clipSize - 1);
-    };
-    return QPoint(along(at.x() - target.left(), target.width(), picture.width()),
-                  along(at.y() - target.top(), target.height(), picture.height()));
+    // The pixel the picture shows there.
+    return QPoint(nearestClipPixel(at.x() - target.left(), target.width(), picture.width()),
+                  nearestClipPixel(at.y() - target.top(), target.height(), picture.height()));
 }
 
 void ZoomView::drag(QPoint by, QSize picture, QRect area)

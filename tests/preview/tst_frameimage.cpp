@@ -1,6 +1,7 @@
 // Turning AviSynth's bottom-up RGB32 frames upright: every pixel of small pictures whose widths
 // and target rows leave pixels before, between and after the blocks the copy moves at once, with
-// each kind of vector this processor has.
+// each kind of vector this processor has; and scaling them, each screen pixel the clip's pixel
+// under its centre, nothing written outside the part painted.
 
 #include "preview/frameimage.h"
 
@@ -66,6 +67,8 @@ class TestFrameImage : public QObject
 private slots:
     void copiesUprightOpaqueAndWithinRows_data();
     void copiesUprightOpaqueAndWithinRows();
+    void scalesToThePixelUnderEachCentre_data();
+    void scalesToThePixelUnderEachCentre();
 };
 
 void TestFrameImage::copiesUprightOpaqueAndWithinRows_data()
@@ -132,6 +135,62 @@ void TestFrameImage::copiesUprightOpaqueAndWithinRows()
                      qPrintable(QStringLiteral("byte %1 outside the picture written").arg(inBits)));
         }
     }
+}
+
+void TestFrameImage::scalesToThePixelUnderEachCentre_data()
+{
+    QTest::addColumn<QSize>("clip");
+    QTest::addColumn<QRect>("target"); // where the picture lies in the window
+    QTest::addColumn<QRect>("window"); // the part of the window painted
+
+    QTest::newRow("fitted, 3/4") << QSize(8, 6) << QRect(0, 0, 6, 4) << QRect(0, 0, 6, 4);
+    QTest::newRow("halved, centred") << QSize(10, 6) << QRect(3, 2, 5, 3) << QRect(0, 0, 11, 7);
+    QTest::newRow("2:1, dragged past the left and top")
+        << QSize(7, 5) << QRect(-3, -5, 14, 10) << QRect(0, 0, 9, 4);
+    QTest::newRow("4:1, a window within the picture")
+        << QSize(5, 4) << QRect(-2, -1, 20, 16) << QRect(3, 2, 9, 11);
+    QTest::newRow("2.5:1, stretched to fit")
+        << QSize(4, 3) << QRect(0, 1, 10, 7) << QRect(0, 0, 10, 9);
+}
+
+void TestFrameImage::scalesToThePixelUnderEachCentre()
+{
+    QFETCH(QSize, clip);
+    QFETCH(QRect, target);
+    QFETCH(QRect, window);
+    const int pitch = (clip.width() * 4 + 16) | 4;
+    const std::vector<uchar> source = bottomUpBytes(clip.width(), clip.height(), pitch);
+    const BottomUpFrame frame{source.data(), clip.width(), clip.height(), pitch};
+    const int width = window.right() + 3;
+    const int height = window.bottom() + 3;
+    const qsizetype bytesPerLine = width * 4;
+    std::vector<uchar> memory(static_cast<size_t>(bytesPerLine * height), targetUntouched);
+
+    copyScaledRgb32(frame, target, window, memory.data(), bytesPerLine);
+
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const quint32 pixel = wordAt(memory.data() + y * bytesPerLine + x * 4);
+            if (!(target & window).contains(x, y)) {
+                QVERIFY2(
+                    pixel == 0xcdcdcdcdu,
+                    qPrintable(
+                        QStringLiteral("%1,%2 outside the painted part written").arg(x).arg(y)));
+                continue;
+            }
+            // The screen pixel's centre, in the clip's pixels.
+            const int clipX =
+                static_cast<int>((x - target.left() + 0.5) * clip.width() / target.width());
+            const int clipY =
+                static_cast<int>((y - target.top() + 0.5) * clip.height() / target.height());
+            QVERIFY2(pixel == expectedPixel(clipX, clipY),
+                     qPrintable(QStringLiteral("%1,%2 is %3, not the clip's %4,%5")
+                                    .arg(x)
+                                    .arg(y)
+                                    .arg(pixel, 8, 16, QLatin1Char('0'))
+                                    .arg(clipX)
+                                    .arg(clipY)));
+        }
 }
 
 QTEST_APPLESS_MAIN(TestFrameImage)
