@@ -197,34 +197,56 @@ int nearestClipPixel(int from, int size, int clipSize)
     return static_cast<int>(std::clamp<qint64>(centre, 0, clipSize - 1));
 }
 
+namespace {
+
+// One screen row of a scaled picture: the pixel at `offsets[x]` bytes into `source` for each x.
+// Only the windowing system reads the row, so whole vectors go around the cache.
+void scaleRow(const uchar* source, const qsizetype* offsets, quint32* target, int width)
+{
+    int x = 0;
+#if defined(MORVANE_PREVIEW_SSE2)
+    const int aligned = firstAligned(target, width, 16);
+    for (; x < aligned; ++x)
+        target[x] = opaquePixel(source + offsets[x]);
+    const __m128i alpha = _mm_set1_epi32(static_cast<int>(opaqueAlpha));
+    const auto pixelAt = [&](int i) {
+        quint32 pixel = 0;
+        std::memcpy(&pixel, source + offsets[i], sizeof pixel);
+        return static_cast<int>(pixel);
+    };
+    for (; x + 4 <= width; x += 4) {
+        const __m128i pixels =
+            _mm_set_epi32(pixelAt(x + 3), pixelAt(x + 2), pixelAt(x + 1), pixelAt(x));
+        _mm_stream_si128(reinterpret_cast<__m128i*>(target + x), _mm_or_si128(pixels, alpha));
+    }
+#endif
+    for (; x < width; ++x)
+        target[x] = opaquePixel(source + offsets[x]);
+}
+
+} // namespace
+
 void copyScaledRgb32(const BottomUpFrame& frame, const QRect& target, const QRect& clip,
                      uchar* bits, qsizetype bytesPerLine)
 {
     const QRect shown = target & clip;
     if (!frame.isValid() || shown.isEmpty())
         return;
-    // A painter's general transform does the same in about three times as long: it works out
-    // each pixel's place anew, where here each column's is worked out once for all rows.
-    std::vector<int> columns(static_cast<size_t>(shown.width()));
+    // Each column's place in a row is worked out once for all rows: a painter's general
+    // transform, working it out for every pixel, took about twice as long.
+    std::vector<qsizetype> offsets(static_cast<size_t>(shown.width()));
     for (int x = 0; x < shown.width(); ++x)
-        columns[static_cast<size_t>(x)] =
+        offsets[static_cast<size_t>(x)] =
+            qsizetype{4} *
             nearestClipPixel(shown.left() + x - target.left(), target.width(), frame.width);
-    const quint32* previous = nullptr;
-    int previousRow = -1;
     for (int y = shown.top(); y <= shown.bottom(); ++y) {
-        auto* out = reinterpret_cast<quint32*>(bits + y * bytesPerLine) + shown.left();
         const int row = nearestClipPixel(y - target.top(), target.height(), frame.height);
-        if (row == previousRow) {
-            // Enlarged, a clip's row is several of the screen's.
-            std::memcpy(out, previous, static_cast<size_t>(shown.width()) * 4);
-            continue;
-        }
-        const uchar* in = frame.row(row);
-        for (int x = 0; x < shown.width(); ++x)
-            out[x] = opaquePixel(in + static_cast<qsizetype>(columns[static_cast<size_t>(x)]) * 4);
-        previous = out;
-        previousRow = row;
+        scaleRow(frame.row(row), offsets.data(),
+                 reinterpret_cast<quint32*>(bits + y * bytesPerLine) + shown.left(), shown.width());
     }
+#if defined(MORVANE_PREVIEW_SSE2)
+    _mm_sfence();
+#endif
 }
 
 void copyUprightRgb32(const BottomUpFrame& frame, uchar* bits, qsizetype bytesPerLine,

@@ -360,6 +360,10 @@ void Player::ask(int frame, Asker asker)
 
 void Player::frameReady()
 {
+    // A signal from before an open: what the engine holds now is the open's first frame, which
+    // engineOpened takes.
+    if (m_opening)
+        return;
     if (std::optional<Engine::Made> made = m_engine.takeFrame())
         frameMade(std::move(*made));
 }

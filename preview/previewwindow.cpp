@@ -169,6 +169,9 @@ void PreviewWindow::popUpMenu(QPoint at)
 
 void PreviewWindow::setNote(const QString& note)
 {
+    // Nothing to take away: a switch clears the note on its way to the picture it paints.
+    if (note.isEmpty() && m_note.isEmpty())
+        return;
     m_note = note;
     if (note.isEmpty())
         m_noteTimer.stop();

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <thread>
 #include <vector>
 
 namespace morvane::bench {
@@ -31,6 +32,14 @@ inline long long nowMicros()
 inline double msSince(Clock::time_point start)
 {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// Lets the window system finish with the last picture before the next key: a user looks at a
+// picture before pressing one, and a key sent a tenth of a millisecond after a picture would time
+// the server still reading it, which no user meets.
+inline void settle()
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(15));
 }
 
 } // namespace morvane::bench

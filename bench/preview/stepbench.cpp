@@ -33,6 +33,7 @@ using morvane::bench::Clock;
 using morvane::bench::median;
 using morvane::bench::msSince;
 using morvane::bench::PreviewPipe;
+using morvane::bench::settle;
 
 struct Seen
 {
@@ -59,12 +60,6 @@ Seen untilPainted(PreviewPipe& preview, int frame, Clock::time_point start,
         // asking flat out would take turns with the work it waits for.
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
-}
-
-// Lets the window system finish with the last picture before the next sample starts.
-void settle()
-{
-    std::this_thread::sleep_for(std::chrono::milliseconds(15));
 }
 
 struct Steps

@@ -7,9 +7,10 @@
 // the source, a step on in it, Tab back to the result; the source is handed over as starting 5
 // frames before the result, as a Trim gives it. Timed: from `key Tab` written until the
 // frame switched to was handed to the window system (the preview's own stamp, on the monotonic
-// clock this driver reads too), against one frame's render time of the clip switched to: the
-// same frame fetched and made ready for a window in a bare loop (BareRender) on that clip, in the
-// same run. It prints one line of medians; see switch.sh.
+// clock this driver reads too), the key pressed once the picture before has been in sight for a
+// moment, as a user's is; against one frame's render time of the clip switched to: the same frame
+// fetched and made ready for a window in a bare loop (BareRender) on that clip, in the same run. It
+// prints one line of medians; see switch.sh.
 
 #include "bench/preview/barerender.h"
 #include "bench/preview/benchtime.h"
@@ -65,6 +66,7 @@ bool waitShowing(PreviewPipe& preview, const std::string& which)
 // answered otherwise.
 double switchTo(PreviewPipe& preview, int frame)
 {
+    morvane::bench::settle();
     const long long start = nowMicros();
     if (preview.ask("key Tab") != "ok")
         return -1;

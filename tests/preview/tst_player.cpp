@@ -23,6 +23,7 @@ class TestPlayer : public QObject
 private slots:
     void initTestCase();
     void seekWhilePlayingIsNotAnsweredByTheFramePlayingAskedFor();
+    void reloadShowsItsFrameThoughAnEarlierFrameWasStillToBeTaken();
     void followingSwitchesInTheContextMenu();
     void clickOnTheErrorAndItsOrigin();
     void sourceSwitchesInTheContextMenu();
@@ -60,6 +61,32 @@ void TestPlayer::seekWhilePlayingIsNotAnsweredByTheFramePlayingAskedFor()
     // At one frame a second, nothing else is due for a while.
     QTest::qWait(300);
     QCOMPARE(player.frameShown(), 40);
+}
+
+// Playing's next frame is made and its signal waits for the event loop, while a reload opens the
+// script again: the engine then holds the reload's frame, which that old signal must not take.
+void TestPlayer::reloadShowsItsFrameThoughAnEarlierFrameWasStillToBeTaken()
+{
+    const QString clip =
+        m_scripts.write(QStringLiteral("replay.avs"), QStringLiteral("frames=100\nfps=1/1\n"));
+    Player player;
+    QSignalSpy opened(&player, &Player::openFinished);
+    QVERIFY(player.open(clip));
+    QVERIFY(opened.wait(5000));
+    QVERIFY(player.seek(40));
+    QString error;
+    QVERIFY(player.play(&error));
+    QThread::msleep(300);
+    QSignalSpy reloaded(&player, &Player::reloadFinished);
+    QVERIFY(player.reload());
+    QThread::msleep(300); // opened meanwhile, its signal behind the frame's
+    QVERIFY(reloaded.wait(5000));
+    QCOMPARE(reloaded.first().first().toBool(), true);
+    // At one frame a second, the reload's own frame is still the one shown.
+    QCOMPARE(player.frameShown(), 40);
+    const std::optional<QRgb> shown = player.pixel(0, 0);
+    QVERIFY(shown);
+    QCOMPARE(qBlue(*shown), 40);
 }
 
 namespace {
