@@ -122,6 +122,9 @@ bool Player::reload()
         m_frame = m_source.toResult(m_frame, m_resultInfo.num_frames);
         m_info = m_resultInfo;
         m_source.setShowingSource(false);
+        // The reload is measured against the result's picture: only a change of its size
+        // resizes the window, never the source's size it was showing.
+        m_window->swapClip(QSize(m_info.width, m_info.height), m_info.num_frames);
     }
     if (!m_broken || !m_resume)
         m_resume = Resume{std::max(m_frame, 0), m_mode == Mode::Playing};

@@ -281,6 +281,10 @@ void TestSourceSwitch::reloadComesBackToTheResult()
 {
     PreviewClient client(QStringLiteral(MORVANE_PREVIEW_PROGRAM));
     openAt(client, 3, sourceLine(5, sourceText));
+    // A size of the user's own: the result's picture keeps its size through the reload, so the
+    // window keeps its size too, whatever the source's picture measured.
+    QCOMPARE(ask(client, preview::command::resize, QStringLiteral("96 90")), QStringLiteral("ok"));
+    QTRY_COMPARE(ask(client, preview::command::windowSize), QStringLiteral("96 90"));
     QCOMPARE(ask(client, preview::command::key, QStringLiteral("Tab")), QStringLiteral("ok"));
     QTRY_COMPARE(showing(client), QStringLiteral("source"));
     QCOMPARE(ask(client, preview::command::key, QStringLiteral("Right")), QStringLiteral("ok"));
@@ -291,12 +295,12 @@ void TestSourceSwitch::reloadComesBackToTheResult()
     QTRY_COMPARE(frameOnScreen(client), 4);
     QCOMPARE(showing(client), QStringLiteral("result"));
     QCOMPARE(position(client).blue, 4);
-    QCOMPARE(ask(client, preview::command::windowSize), QStringLiteral("64 68"));
+    QCOMPARE(ask(client, preview::command::windowSize), QStringLiteral("96 90"));
 
     QCOMPARE(ask(client, preview::command::key, QStringLiteral("Tab")), QStringLiteral("ok"));
     QTRY_COMPARE(showing(client), QStringLiteral("source"));
     QTRY_COMPARE(frameOnScreen(client), 9);
-    QCOMPARE(ask(client, preview::command::windowSize), QStringLiteral("64 68"));
+    QCOMPARE(ask(client, preview::command::windowSize), QStringLiteral("96 90"));
 }
 
 // The source takes a while to open (as a source filter opening a large file does); a reload asked
