@@ -1,9 +1,11 @@
 #pragma once
 
-// The tests' own small indexer: it walks an MPEG-2 program stream's packs, follows the video
-// packets' payload for sequence, group and picture headers and picture coding extensions, and
-// writes a DVD project file (.d2v, version 16) as the format is documented, one data line per
-// group of pictures with the position of the pack its sequence header starts in.
+// The tests' own small indexer: it walks an MPEG-2 program stream's packs, a transport stream's
+// video packets or a bare elementary stream, follows the video for sequence, group and picture
+// headers and picture coding extensions, and writes a DVD project file (.d2v, version 16) as the
+// format is documented, one data line per group of pictures with the position its sequence
+// header starts at: the pack it starts in (program stream), the transport packet that begins
+// the PES packet it is in (transport stream), or its own first byte (elementary stream).
 
 #include <QByteArray>
 #include <QList>
@@ -32,6 +34,7 @@ struct Index
     QList<bool> topFirst;
     int groups = 0;
     int openGroups = 0; // with B pictures shown before their group's first picture
+    int streamType = 0; // as written: 0 elementary, 1 program, 2 transport
 };
 
 // Empty `project` when a file cannot be read or holds no group of pictures.

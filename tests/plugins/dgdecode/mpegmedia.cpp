@@ -72,6 +72,12 @@ QByteArray withPulldownFlags(QByteArray stream)
     return stream;
 }
 
+QString rewrap(const QString& from, const QString& to, const QString& format)
+{
+    return run({QStringLiteral("-i"), from, QStringLiteral("-map"), QStringLiteral("0:v"),
+                QStringLiteral("-c"), QStringLiteral("copy"), QStringLiteral("-f"), format, to});
+}
+
 QString make(Kind kind, const QString& path, int width, int height, int pictures)
 {
     switch (kind) {

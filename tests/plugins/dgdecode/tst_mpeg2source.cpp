@@ -1,5 +1,5 @@
-// MPEG2Source in the real AviSynth+, in this process, on program streams ffmpeg makes and
-// projects the tests' own indexer writes: every frame's two fields read back from its pixels,
+// MPEG2Source in the real AviSynth+, in this process, on program streams ffmpeg makes (and their
+// video bare and in transport streams) and projects the tests' own indexer writes: every frame's two fields read back from its pixels,
 // forwards, backwards and at random; the field operations; the arguments; the bad inputs.
 
 #include "tests/plugins/avisynthhost.h"
@@ -73,6 +73,7 @@ private:
     QString m_folder; // Chinese-named, with a space
     std::unique_ptr<AvisynthHost> m_host;
     QString m_progressive, m_interlaced, m_pulldown, m_chroma422, m_firstHalf, m_secondHalf, m_h264;
+    QString m_elementary, m_transport, m_transportFirst, m_transportSecond;
 };
 
 void TestMpeg2Source::initTestCase()
@@ -105,6 +106,25 @@ void TestMpeg2Source::initTestCase()
     m_firstHalf = m_folder + QStringLiteral("/VTS_01_1.VOB");
     m_secondHalf = m_folder + QStringLiteral("/VTS_01_2.VOB");
     QVERIFY(putFile(m_firstHalf, bytes.left(cut)) && putFile(m_secondHalf, bytes.mid(cut)));
+
+    // The same video, as it is, bare and in a transport stream; the transport stream also cut in
+    // two at a packet boundary inside a group, as a recorder splits its files.
+    m_elementary = m_folder + QStringLiteral("/逐行.m2v");
+    m_transport = m_folder + QStringLiteral("/逐行.ts");
+    for (const auto& [path, format] :
+         {std::pair{m_elementary, QStringLiteral("mpeg2video")},
+          std::pair{m_transport, QStringLiteral("mpegts")}}) {
+        const QString failed = mpeg::rewrap(m_progressive, path, format);
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
+    }
+    QFile transport(m_transport);
+    QVERIFY(transport.open(QIODevice::ReadOnly));
+    const QByteArray packets = transport.readAll();
+    const qsizetype packetCut = (packets.size() / 2 / 188) * 188 + 188 * 7;
+    m_transportFirst = m_folder + QStringLiteral("/录像_1.ts");
+    m_transportSecond = m_folder + QStringLiteral("/录像_2.ts");
+    QVERIFY(putFile(m_transportFirst, packets.left(packetCut)) &&
+            putFile(m_transportSecond, packets.mid(packetCut)));
 
     // H.264 in a program stream: a stream the demuxer reads, of the wrong kind.
     m_h264 = m_folder + QStringLiteral("/h264.vob");
@@ -148,11 +168,15 @@ void TestMpeg2Source::everyFrameByItsNumber_data()
 {
     QTest::addColumn<QString>("which");
     QTest::addColumn<int>("bytesPerPixelTimes2"); // of all planes: 3 for 4:2:0, 4 for 4:2:2
-    QTest::newRow("progressive, open groups") << "progressive" << 3;
-    QTest::newRow("interlaced") << "interlaced" << 3;
-    QTest::newRow("4:2:2") << "422" << 4;
-    QTest::newRow("split across two files") << "split" << 3;
-    QTest::newRow("relative names") << "relative" << 3;
+    QTest::addColumn<int>("streamType");          // 0 elementary, 1 program, 2 transport
+    QTest::newRow("progressive, open groups") << "progressive" << 3 << 1;
+    QTest::newRow("interlaced") << "interlaced" << 3 << 1;
+    QTest::newRow("4:2:2") << "422" << 4 << 1;
+    QTest::newRow("split across two files") << "split" << 3 << 1;
+    QTest::newRow("relative names") << "relative" << 3 << 1;
+    QTest::newRow("elementary stream") << "elementary" << 3 << 0;
+    QTest::newRow("transport stream") << "transport" << 3 << 2;
+    QTest::newRow("transport stream split across two files") << "transport split" << 3 << 2;
 }
 
 // Frame n shows picture n in both fields, whichever way it is reached: forwards, backwards
@@ -162,9 +186,16 @@ void TestMpeg2Source::everyFrameByItsNumber()
 {
     QFETCH(QString, which);
     QFETCH(int, bytesPerPixelTimes2);
+    QFETCH(int, streamType);
     d2v::Stream stream;
     if (which == QLatin1String("progressive")) {
         stream.files = {m_progressive};
+    } else if (which == QLatin1String("elementary")) {
+        stream.files = {m_elementary};
+    } else if (which == QLatin1String("transport")) {
+        stream.files = {m_transport};
+    } else if (which == QLatin1String("transport split")) {
+        stream.files = {m_transportFirst, m_transportSecond};
     } else if (which == QLatin1String("422")) {
         stream.files = {m_chroma422};
     } else if (which == QLatin1String("interlaced")) {
@@ -177,6 +208,7 @@ void TestMpeg2Source::everyFrameByItsNumber()
     d2v::Index seen;
     const QString d2v = project(which + QStringLiteral(" 工程.d2v"), stream, &seen);
     QVERIFY(!d2v.isEmpty());
+    QCOMPARE(seen.streamType, streamType);
     QCOMPARE(seen.pictures, media::frames);
     QVERIFY2(seen.openGroups > 0, "the stream should have open groups for this test");
 
