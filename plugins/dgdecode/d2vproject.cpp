@@ -183,6 +183,10 @@ void readSetting(std::string_view key, std::string_view value, int line, D2vProj
         if (!number(value, code) || code < 0 || code > 2)
             failAt(line, "的流类型无法识别");
         project.streamType = code;
+    } else if (key == "Transport_Packet_Size") {
+        if (!number(value, code) || (code != 188 && code != 192 && code != 204))
+            failAt(line, "的传输包大小无法识别（应是 188、192 或 204）");
+        project.transportPacketSize = code;
     } else if (key == "MPEG_Type") {
         if (!number(value, code) || (code != 1 && code != 2))
             failAt(line, "的 MPEG 类型无法识别");

@@ -284,8 +284,13 @@ int Mpeg2Stream::groupOf(int picture) const
 void Mpeg2Stream::seekTo(int group)
 {
     const PictureGroup& where = m_project.groups[static_cast<size_t>(group)];
-    const std::int64_t position =
-        m_sources[static_cast<size_t>(where.file)]->start + where.position;
+    std::int64_t inFile = where.position;
+    // A transport stream is read in whole packets from the file's start; a position inside one
+    // (an indexer may give the PES header's start code there) would make the demuxer resync at
+    // the next packet and lose the sequence and group headers this one carries.
+    if (m_project.streamType == 2)
+        inFile -= inFile % m_project.transportPacketSize;
+    const std::int64_t position = m_sources[static_cast<size_t>(where.file)]->start + inFile;
     if (av_seek_frame(m_format, -1, position, AVSEEK_FLAG_BYTE) < 0)
         throw SourceError("无法定位到工程文件第 " + std::to_string(where.line) + " 行所说的位置");
     avcodec_flush_buffers(m_decoder);

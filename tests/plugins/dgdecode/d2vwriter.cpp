@@ -79,7 +79,7 @@ constexpr qint64 tsPacket = 188;
 // 188-byte packets, sync byte 0x47; the video is the PID whose PES packets carry stream 0xe0.
 // A PES packet's payload follows its header in the packet that starts it (payload_unit_start)
 // and goes on in the same PID's later packets.
-Payload transportPayload(const QByteArray& ts, int* videoPid)
+Payload transportPayload(const QByteArray& ts, bool atPesHeader, int* videoPid)
 {
     Payload out;
     int pid = -1;
@@ -96,11 +96,11 @@ Payload transportPayload(const QByteArray& ts, int* videoPid)
         const qint64 end = at + tsPacket;
         if (payload >= end)
             continue;
-        if (unitStart && payload + 9 <= end && u8(ts, payload) == 0 &&
-            u8(ts, payload + 1) == 0 && u8(ts, payload + 2) == 1 &&
-            u8(ts, payload + 3) == 0xe0 && (pid < 0 || pid == packetPid)) {
+        if (unitStart && payload + 9 <= end && u8(ts, payload) == 0 && u8(ts, payload + 1) == 0 &&
+            u8(ts, payload + 2) == 1 && u8(ts, payload + 3) == 0xe0 &&
+            (pid < 0 || pid == packetPid)) {
             pid = packetPid;
-            pesStart = at;
+            pesStart = atPesHeader ? payload : at;
             append(out, ts, std::min(end, payload + 9 + u8(ts, payload + 8)), end, pesStart);
         } else if (packetPid == pid && pesStart >= 0 && !unitStart) {
             append(out, ts, payload, end, pesStart);
@@ -163,9 +163,10 @@ Index index(const Stream& stream)
     Index result;
     result.streamType = streamTypeOf(all);
     int videoPid = -1;
-    const Payload video = result.streamType == 1   ? programPayload(all)
-                          : result.streamType == 2 ? transportPayload(all, &videoPid)
-                                                   : elementaryPayload(all);
+    const Payload video = result.streamType == 1 ? programPayload(all)
+                          : result.streamType == 2
+                              ? transportPayload(all, stream.atPesHeader, &videoPid)
+                              : elementaryPayload(all);
     const QByteArray& es = video.bytes;
     QList<Group> groups;
     int rateCode = 0;

@@ -21,6 +21,10 @@ struct Stream
     int fieldOperation = 0;
     QString frameRate; // the Frame_Rate line's value; empty: from the sequence header
     QString clipping = QStringLiteral("0,0,0,0");
+    // Transport stream: each data line points at the PES packet's start code inside its
+    // transport packet (as "the packet containing the picture" may also be read), not at the
+    // transport packet's first byte.
+    bool atPesHeader = false;
 };
 
 // What the indexer saw, for the tests' expectations.

@@ -1,6 +1,7 @@
 // MPEG2Source in the real AviSynth+, in this process, on program streams ffmpeg makes (and their
-// video bare and in transport streams) and projects the tests' own indexer writes: every frame's two fields read back from its pixels,
-// forwards, backwards and at random; the field operations; the arguments; the bad inputs.
+// video bare and in transport streams) and projects the tests' own indexer writes: every frame's
+// two fields read back from its pixels, forwards, backwards and at random; the field operations;
+// the arguments; the bad inputs.
 
 #include "tests/plugins/avisynthhost.h"
 #include "tests/plugins/dgdecode/d2vwriter.h"
@@ -111,9 +112,8 @@ void TestMpeg2Source::initTestCase()
     // two at a packet boundary inside a group, as a recorder splits its files.
     m_elementary = m_folder + QStringLiteral("/逐行.m2v");
     m_transport = m_folder + QStringLiteral("/逐行.ts");
-    for (const auto& [path, format] :
-         {std::pair{m_elementary, QStringLiteral("mpeg2video")},
-          std::pair{m_transport, QStringLiteral("mpegts")}}) {
+    for (const auto& [path, format] : {std::pair{m_elementary, QStringLiteral("mpeg2video")},
+                                       std::pair{m_transport, QStringLiteral("mpegts")}}) {
         const QString failed = mpeg::rewrap(m_progressive, path, format);
         QVERIFY2(failed.isEmpty(), qPrintable(failed));
     }
@@ -177,6 +177,7 @@ void TestMpeg2Source::everyFrameByItsNumber_data()
     QTest::newRow("elementary stream") << "elementary" << 3 << 0;
     QTest::newRow("transport stream") << "transport" << 3 << 2;
     QTest::newRow("transport stream split across two files") << "transport split" << 3 << 2;
+    QTest::newRow("transport stream, lines at the PES header") << "transport pes" << 3 << 2;
 }
 
 // Frame n shows picture n in both fields, whichever way it is reached: forwards, backwards
@@ -192,8 +193,9 @@ void TestMpeg2Source::everyFrameByItsNumber()
         stream.files = {m_progressive};
     } else if (which == QLatin1String("elementary")) {
         stream.files = {m_elementary};
-    } else if (which == QLatin1String("transport")) {
+    } else if (which == QLatin1String("transport") || which == QLatin1String("transport pes")) {
         stream.files = {m_transport};
+        stream.atPesHeader = which.endsWith(QLatin1String(" pes"));
     } else if (which == QLatin1String("transport split")) {
         stream.files = {m_transportFirst, m_transportSecond};
     } else if (which == QLatin1String("422")) {
