@@ -47,6 +47,7 @@ struct D2vProject
     std::vector<std::string> files; // as resolved against the project's folder
     int streamType = 1;             // 0 elementary, 1 program, 2 transport
     int transportPacketSize = 188;  // 192 for a Blu-ray's or camcorder's .m2ts
+    int videoPid = -1;              // the transport stream's video, when the project names it
     int mpegType = 2;
     int width = 0;
     int height = 0;

@@ -76,31 +76,46 @@ Payload programPayload(const QByteArray& ps)
 
 constexpr qint64 tsPacket = 188;
 
-// 188-byte packets, sync byte 0x47; the video is the PID whose PES packets carry stream 0xe0.
-// A PES packet's payload follows its header in the packet that starts it (payload_unit_start)
-// and goes on in the same PID's later packets.
-Payload transportPayload(const QByteArray& ts, bool atPesHeader, int* videoPid)
+// Transport packets: 188 bytes from the sync byte 0x47, or 192 with a 4-byte time stamp before
+// it (.m2ts). 0 when neither.
+int packetSizeOf(const QByteArray& all)
+{
+    for (const int size : {188, 192}) {
+        const qint64 sync = size - tsPacket;
+        if (all.size() >= 3 * size && u8(all, sync) == 0x47 && u8(all, sync + size) == 0x47 &&
+            u8(all, sync + 2 * size) == 0x47)
+            return size;
+    }
+    return 0;
+}
+
+// The video is the PID asked for, else the first whose PES packets carry stream 0xe0. A PES
+// packet's payload follows its header in the transport packet that starts it
+// (payload_unit_start) and goes on in the same PID's later packets. A packet's position is its
+// first byte, the time stamp's in a 192-byte one.
+Payload transportPayload(const QByteArray& ts, int size, const Stream& stream, int* videoPid)
 {
     Payload out;
-    int pid = -1;
+    int pid = stream.pid;
     qint64 pesStart = -1;
-    for (qint64 at = 0; at + tsPacket <= ts.size(); at += tsPacket) {
-        if (u8(ts, at) != 0x47)
+    for (qint64 at = 0; at + size <= ts.size(); at += size) {
+        const qint64 sync = at + size - tsPacket;
+        if (u8(ts, sync) != 0x47)
             return {};
-        const bool unitStart = (u8(ts, at + 1) & 0x40) != 0;
-        const int packetPid = ((u8(ts, at + 1) & 0x1f) << 8) | u8(ts, at + 2);
-        const int control = (u8(ts, at + 3) >> 4) & 3;
+        const bool unitStart = (u8(ts, sync + 1) & 0x40) != 0;
+        const int packetPid = ((u8(ts, sync + 1) & 0x1f) << 8) | u8(ts, sync + 2);
+        const int control = (u8(ts, sync + 3) >> 4) & 3;
         if (!(control & 1))
             continue; // no payload
-        const qint64 payload = at + 4 + (control & 2 ? 1 + u8(ts, at + 4) : 0);
-        const qint64 end = at + tsPacket;
+        const qint64 payload = sync + 4 + (control & 2 ? 1 + u8(ts, sync + 4) : 0);
+        const qint64 end = at + size;
         if (payload >= end)
             continue;
         if (unitStart && payload + 9 <= end && u8(ts, payload) == 0 && u8(ts, payload + 1) == 0 &&
             u8(ts, payload + 2) == 1 && u8(ts, payload + 3) == 0xe0 &&
             (pid < 0 || pid == packetPid)) {
             pid = packetPid;
-            pesStart = atPesHeader ? payload : at;
+            pesStart = stream.atPesHeader ? payload : at;
             append(out, ts, std::min(end, payload + 9 + u8(ts, payload + 8)), end, pesStart);
         } else if (packetPid == pid && pesStart >= 0 && !unitStart) {
             append(out, ts, payload, end, pesStart);
@@ -119,16 +134,13 @@ Payload elementaryPayload(const QByteArray& es)
     return out;
 }
 
-// As an indexer tells them apart: a pack start code, a sync byte every 188 bytes, else bare
+// As an indexer tells them apart: a pack start code, transport packets' sync bytes, else bare
 // video.
 int streamTypeOf(const QByteArray& all)
 {
     if (all.startsWith(QByteArray("\x00\x00\x01\xba", 4)))
         return 1;
-    if (all.size() >= 3 * tsPacket && u8(all, 0) == 0x47 && u8(all, tsPacket) == 0x47 &&
-        u8(all, 2 * tsPacket) == 0x47)
-        return 2;
-    return 0;
+    return packetSizeOf(all) ? 2 : 0;
 }
 
 QByteArray flagsOf(const Group& group)
@@ -165,7 +177,7 @@ Index index(const Stream& stream)
     int videoPid = -1;
     const Payload video = result.streamType == 1 ? programPayload(all)
                           : result.streamType == 2
-                              ? transportPayload(all, stream.atPesHeader, &videoPid)
+                              ? transportPayload(all, packetSizeOf(all), stream, &videoPid)
                               : elementaryPayload(all);
     const QByteArray& es = video.bytes;
     QList<Group> groups;
@@ -222,7 +234,8 @@ Index index(const Stream& stream)
     text += "\r\nStream_Type=" + QByteArray::number(result.streamType) + "\r\n";
     if (result.streamType == 2) // video, audio (none here) and clock reference PIDs, in hex
         text += "MPEG2_Transport_PID=" + QByteArray::number(videoPid, 16) + ",0," +
-                QByteArray::number(videoPid, 16) + "\r\nTransport_Packet_Size=188\r\n";
+                QByteArray::number(videoPid, 16) +
+                "\r\nTransport_Packet_Size=" + QByteArray::number(packetSizeOf(all)) + "\r\n";
     text += "MPEG_Type=2\r\n"
             "iDCT_Algorithm=6 (1:MMX 2:SSEMMX 3:SSE2MMX 4:FPU 5:REF 6:SKALSSE 7:SIMPLE)\r\n"
             "YUVRGB_Scale=1 (0:TVScale 1:PCScale)\r\n"

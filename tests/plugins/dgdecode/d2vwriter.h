@@ -25,6 +25,7 @@ struct Stream
     // transport packet (as "the packet containing the picture" may also be read), not at the
     // transport packet's first byte.
     bool atPesHeader = false;
+    int pid = -1; // the transport stream's video PID; -1: the first one with video
 };
 
 // What the indexer saw, for the tests' expectations.

@@ -72,10 +72,15 @@ QByteArray withPulldownFlags(QByteArray stream)
     return stream;
 }
 
-QString rewrap(const QString& from, const QString& to, const QString& format)
+QString rewrap(const QStringList& from, const QString& to, const QString& format)
 {
-    return run({QStringLiteral("-i"), from, QStringLiteral("-map"), QStringLiteral("0:v"),
-                QStringLiteral("-c"), QStringLiteral("copy"), QStringLiteral("-f"), format, to});
+    QStringList args;
+    for (const QString& input : from)
+        args << QStringLiteral("-i") << input;
+    for (int i = 0; i < from.size(); ++i)
+        args << QStringLiteral("-map") << QStringLiteral("%1:v").arg(i);
+    return run(args + QStringList{QStringLiteral("-c"), QStringLiteral("copy"),
+                                  QStringLiteral("-f"), format, to});
 }
 
 QString make(Kind kind, const QString& path, int width, int height, int pictures)

@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 namespace morvane::test::mpeg {
 
@@ -27,9 +28,11 @@ inline constexpr int pulldownPictures = 40;
 // long; empty on success, else what went wrong.
 QString make(Kind kind, const QString& path, int width = 320, int height = 240, int pictures = 100);
 
-// The video of the program stream `from` copied, unchanged, into `to` as a transport stream
-// ("mpegts") or a bare elementary stream ("mpeg2video"); empty on success, else what went wrong.
-QString rewrap(const QString& from, const QString& to, const QString& format);
+// The video of the program streams `from` copied, unchanged, into `to` as a transport stream
+// ("mpegts"; 192-byte packets when `to` ends in .m2ts), each in its own PID in the order given,
+// or as a bare elementary stream ("mpeg2video", one input); empty on success, else what went
+// wrong.
+QString rewrap(const QStringList& from, const QString& to, const QString& format);
 
 // The 3:2 pattern on an elementary stream: picture i of every four gets the flags
 // (top_field_first, repeat_first_field) = (1,1), (0,0), (0,1), (1,0) in coded order, which is

@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
+#include <tuple>
 
 using namespace morvane::test;
 
@@ -74,7 +75,7 @@ private:
     QString m_folder; // Chinese-named, with a space
     std::unique_ptr<AvisynthHost> m_host;
     QString m_progressive, m_interlaced, m_pulldown, m_chroma422, m_firstHalf, m_secondHalf, m_h264;
-    QString m_elementary, m_transport, m_transportFirst, m_transportSecond;
+    QString m_elementary, m_transport, m_transportFirst, m_transportSecond, m_m2ts, m_twoVideos;
 };
 
 void TestMpeg2Source::initTestCase()
@@ -108,13 +109,23 @@ void TestMpeg2Source::initTestCase()
     m_secondHalf = m_folder + QStringLiteral("/VTS_01_2.VOB");
     QVERIFY(putFile(m_firstHalf, bytes.left(cut)) && putFile(m_secondHalf, bytes.mid(cut)));
 
-    // The same video, as it is, bare and in a transport stream; the transport stream also cut in
-    // two at a packet boundary inside a group, as a recorder splits its files.
+    // The same video, as it is, bare, in a transport stream, in one of 192-byte packets, and in
+    // one that carries a larger, richer video first, in the PID before it (the one a demuxer
+    // would call best); the transport stream also cut in two at a packet boundary inside a
+    // group, as a recorder splits its files.
+    const QString larger = m_folder + QStringLiteral("/大画面.vob");
+    const QString madeLarger = mpeg::make(mpeg::Kind::Progressive, larger, 640, 480, 30);
+    QVERIFY2(madeLarger.isEmpty(), qPrintable(madeLarger));
     m_elementary = m_folder + QStringLiteral("/逐行.m2v");
     m_transport = m_folder + QStringLiteral("/逐行.ts");
-    for (const auto& [path, format] : {std::pair{m_elementary, QStringLiteral("mpeg2video")},
-                                       std::pair{m_transport, QStringLiteral("mpegts")}}) {
-        const QString failed = mpeg::rewrap(m_progressive, path, format);
+    m_m2ts = m_folder + QStringLiteral("/逐行.m2ts");
+    m_twoVideos = m_folder + QStringLiteral("/两路.ts");
+    for (const auto& [from, path, format] :
+         {std::tuple{QStringList{m_progressive}, m_elementary, QStringLiteral("mpeg2video")},
+          std::tuple{QStringList{m_progressive}, m_transport, QStringLiteral("mpegts")},
+          std::tuple{QStringList{m_progressive}, m_m2ts, QStringLiteral("mpegts")},
+          std::tuple{QStringList{larger, m_progressive}, m_twoVideos, QStringLiteral("mpegts")}}) {
+        const QString failed = mpeg::rewrap(from, path, format);
         QVERIFY2(failed.isEmpty(), qPrintable(failed));
     }
     QFile transport(m_transport);
@@ -178,6 +189,8 @@ void TestMpeg2Source::everyFrameByItsNumber_data()
     QTest::newRow("transport stream") << "transport" << 3 << 2;
     QTest::newRow("transport stream split across two files") << "transport split" << 3 << 2;
     QTest::newRow("transport stream, lines at the PES header") << "transport pes" << 3 << 2;
+    QTest::newRow("192-byte packets, lines at the PES header") << "m2ts pes" << 3 << 2;
+    QTest::newRow("transport stream, the second of two videos") << "second video" << 3 << 2;
 }
 
 // Frame n shows picture n in both fields, whichever way it is reached: forwards, backwards
@@ -196,6 +209,12 @@ void TestMpeg2Source::everyFrameByItsNumber()
     } else if (which == QLatin1String("transport") || which == QLatin1String("transport pes")) {
         stream.files = {m_transport};
         stream.atPesHeader = which.endsWith(QLatin1String(" pes"));
+    } else if (which == QLatin1String("m2ts pes")) {
+        stream.files = {m_m2ts};
+        stream.atPesHeader = true;
+    } else if (which == QLatin1String("second video")) {
+        stream.files = {m_twoVideos};
+        stream.pid = 0x101; // ffmpeg numbers its streams' PIDs from 0x100
     } else if (which == QLatin1String("transport split")) {
         stream.files = {m_transportFirst, m_transportSecond};
     } else if (which == QLatin1String("422")) {
@@ -211,6 +230,8 @@ void TestMpeg2Source::everyFrameByItsNumber()
     const QString d2v = project(which + QStringLiteral(" 工程.d2v"), stream, &seen);
     QVERIFY(!d2v.isEmpty());
     QCOMPARE(seen.streamType, streamType);
+    if (which == QLatin1String("m2ts pes"))
+        QVERIFY(seen.project.contains("Transport_Packet_Size=192"));
     QCOMPARE(seen.pictures, media::frames);
     QVERIFY2(seen.openGroups > 0, "the stream should have open groups for this test");
 
@@ -421,6 +442,9 @@ void TestMpeg2Source::badInputsSayWhatIsWrong_data()
     noSuchFile.replace(QFile::encodeName(m_progressive), "不存在的.vob");
     QByteArray otherSize = good;
     otherSize.replace("Picture_Size=320x240", "Picture_Size=720x480");
+    QByteArray otherPid = d2v::index({{m_transport}, {}, 0, {}, QStringLiteral("0,0,0,0")}).project;
+    QVERIFY(otherPid.contains("MPEG2_Transport_PID=100,"));
+    otherPid.replace("MPEG2_Transport_PID=100,", "MPEG2_Transport_PID=1ff,");
     QByteArray fileIndex = good;
     fileIndex.replace(" 5 0 ", " 5 3 ");
 
@@ -444,6 +468,8 @@ void TestMpeg2Source::badInputsSayWhatIsWrong_data()
                                << "没有 MPEG 视频";
     QTest::newRow("H.264, not MPEG-2") << "h264.d2v" << h264 << ""
                                        << "不是 MPEG-1/2 视频";
+    QTest::newRow("video PID not in the stream") << "PID.d2v" << otherPid << ""
+                                                 << "没有工程文件所说的视频（PID 0x1ff）";
     QTest::newRow("file number past the list") << "序号.d2v" << fileIndex << ""
                                                << "而文件列表只有 1 个";
     QTest::newRow("unsupported cpu") << "参数.d2v" << good << ", cpu=4"
