@@ -89,7 +89,7 @@ int packetSizeOf(const QByteArray& all)
     return 0;
 }
 
-// The video is the PID asked for, else the first whose PES packets carry stream 0xe0. A PES
+// The video is the PID asked for, else the first whose PES packets carry a video stream. A PES
 // packet's payload follows its header in the transport packet that starts it
 // (payload_unit_start) and goes on in the same PID's later packets. A packet's position is its
 // first byte, the time stamp's in a 192-byte one.
@@ -112,7 +112,7 @@ Payload transportPayload(const QByteArray& ts, int size, const Stream& stream, i
         if (payload >= end)
             continue;
         if (unitStart && payload + 9 <= end && u8(ts, payload) == 0 && u8(ts, payload + 1) == 0 &&
-            u8(ts, payload + 2) == 1 && u8(ts, payload + 3) == 0xe0 &&
+            u8(ts, payload + 2) == 1 && (u8(ts, payload + 3) & 0xf0) == 0xe0 &&
             (pid < 0 || pid == packetPid)) {
             pid = packetPid;
             pesStart = stream.atPesHeader ? payload : at;
@@ -232,7 +232,9 @@ Index index(const Stream& stream)
     for (const QString& name : names)
         text += name.toUtf8() + "\r\n";
     text += "\r\nStream_Type=" + QByteArray::number(result.streamType) + "\r\n";
-    if (result.streamType == 2) // video, audio (none here) and clock reference PIDs, in hex
+    // Video, audio (none here) and clock reference PIDs, in hex; the clock is said to ride with
+    // the video, as ffmpeg muxes a single one (the plug-in reads only the video's).
+    if (result.streamType == 2)
         text += "MPEG2_Transport_PID=" + QByteArray::number(videoPid, 16) + ",0," +
                 QByteArray::number(videoPid, 16) +
                 "\r\nTransport_Packet_Size=" + QByteArray::number(packetSizeOf(all)) + "\r\n";
