@@ -183,6 +183,16 @@ void readSetting(std::string_view key, std::string_view value, int line, D2vProj
         if (!number(value, code) || code < 0 || code > 2)
             failAt(line, "的流类型无法识别");
         project.streamType = code;
+    } else if (key == "Transport_Packet_Size") {
+        if (!number(value, code) || (code != 188 && code != 192 && code != 204))
+            failAt(line, "的传输包大小无法识别（应是 188、192 或 204）");
+        project.transportPacketSize = code;
+    } else if (key == "MPEG2_Transport_PID") {
+        // Video, audio and clock reference PIDs, in hex; only the video's matters here.
+        if (!number(trimmed(value.substr(0, value.find(','))), code, 16) || code < 0 ||
+            code > 0x1fff)
+            failAt(line, "的传输流 PID 无法识别");
+        project.videoPid = code;
     } else if (key == "MPEG_Type") {
         if (!number(value, code) || (code != 1 && code != 2))
             failAt(line, "的 MPEG 类型无法识别");
@@ -203,8 +213,8 @@ void readSetting(std::string_view key, std::string_view value, int line, D2vProj
         failAt(line, "设置了亮度滤镜（Luminance_Filter=" + std::string(value) +
                          "），本程序没有这一功能；请在工程里设为 0,0");
     }
-    // The rest (iDCT_Algorithm, YUVRGB_Scale, Aspect_Ratio, Location, transport stream
-    // identifiers, ...) do not change which picture a frame is or its YUV values.
+    // The rest (iDCT_Algorithm, YUVRGB_Scale, Aspect_Ratio, Location, ...) do not change which
+    // picture a frame is or its YUV values.
 }
 
 void readSettings(Lines& lines, D2vProject& project)

@@ -31,10 +31,13 @@ struct PictureFlags
 // A data line: one group of pictures.
 struct PictureGroup
 {
-    int file = 0;              // into D2vProject::files
-    std::int64_t position = 0; // of the pack that starts the group, in that file
-    int firstPicture = 0;      // the group's first picture, counted over the whole project
-    int line = 0;              // in the project file, for messages
+    int file = 0; // into D2vProject::files
+    // Where the group's sequence header starts, in that file: the pack it is in (program stream),
+    // the transport packet that begins the PES packet it is in (transport stream), or its own
+    // first byte (elementary stream).
+    std::int64_t position = 0;
+    int firstPicture = 0; // the group's first picture, counted over the whole project
+    int line = 0;         // in the project file, for messages
     std::vector<PictureFlags> pictures;
 };
 
@@ -43,6 +46,8 @@ struct D2vProject
     int version = 0;
     std::vector<std::string> files; // as resolved against the project's folder
     int streamType = 1;             // 0 elementary, 1 program, 2 transport
+    int transportPacketSize = 188;  // 192 for a Blu-ray's or camcorder's .m2ts
+    int videoPid = -1;              // the transport stream's video, when the project names it
     int mpegType = 2;
     int width = 0;
     int height = 0;

@@ -244,9 +244,7 @@ void Mpeg2Stream::openDemuxer()
         throw SourceError("源文件不是工程文件所说的 MPEG 流");
     if (avformat_find_stream_info(m_format, nullptr) < 0)
         throw SourceError("源文件里没有 MPEG 视频");
-    const int video = av_find_best_stream(m_format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-    if (video < 0)
-        throw SourceError("源文件里没有 MPEG 视频");
+    const int video = videoStream();
     const AVCodecID codec = m_format->streams[video]->codecpar->codec_id;
     if (codec != AV_CODEC_ID_MPEG1VIDEO && codec != AV_CODEC_ID_MPEG2VIDEO)
         throw SourceError(std::string("源文件的视频是 ") + avcodec_get_name(codec) +
@@ -254,6 +252,26 @@ void Mpeg2Stream::openDemuxer()
     m_videoStream = video;
     for (unsigned i = 0; i < m_format->nb_streams; ++i)
         m_format->streams[i]->discard = int(i) == video ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
+}
+
+// A transport stream may carry more than one video (a broadcast's programs); the project names
+// the PID it indexed, and another video would give other pictures under its data lines.
+int Mpeg2Stream::videoStream() const
+{
+    if (m_project.streamType != 2 || m_project.videoPid < 0) {
+        const int best = av_find_best_stream(m_format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+        if (best < 0)
+            throw SourceError("源文件里没有 MPEG 视频");
+        return best;
+    }
+    for (unsigned i = 0; i < m_format->nb_streams; ++i) {
+        const AVStream* stream = m_format->streams[i];
+        if (stream->id == m_project.videoPid && stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO)
+            return static_cast<int>(i);
+    }
+    char pid[16];
+    std::snprintf(pid, sizeof pid, "0x%x", unsigned(m_project.videoPid));
+    throw SourceError(std::string("源文件里没有工程文件所说的视频（PID ") + pid + "）");
 }
 
 void Mpeg2Stream::openDecoder()
@@ -284,8 +302,13 @@ int Mpeg2Stream::groupOf(int picture) const
 void Mpeg2Stream::seekTo(int group)
 {
     const PictureGroup& where = m_project.groups[static_cast<size_t>(group)];
-    const std::int64_t position =
-        m_sources[static_cast<size_t>(where.file)]->start + where.position;
+    std::int64_t inFile = where.position;
+    // A transport stream is read in whole packets from the file's start; a position inside one
+    // (an indexer may give the PES header's start code there) would make the demuxer resync at
+    // the next packet and lose the sequence and group headers this one carries.
+    if (m_project.streamType == 2)
+        inFile -= inFile % m_project.transportPacketSize;
+    const std::int64_t position = m_sources[static_cast<size_t>(where.file)]->start + inFile;
     if (av_seek_frame(m_format, -1, position, AVSEEK_FLAG_BYTE) < 0)
         throw SourceError("无法定位到工程文件第 " + std::to_string(where.line) + " 行所说的位置");
     avcodec_flush_buffers(m_decoder);

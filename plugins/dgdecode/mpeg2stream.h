@@ -48,6 +48,7 @@ private:
     void release();
     void openFiles();
     void openDemuxer();
+    int videoStream() const;
     void checkPositions() const;
     void openDecoder();
     int groupOf(int picture) const;

@@ -23,7 +23,9 @@ struct Group
     QList<Picture> pictures; // coded order
 };
 
-// The video payload, with the pack each byte came in.
+// The video payload, with where each byte's data line would point: the pack (program stream),
+// the transport packet that began its PES packet (transport stream), or the byte itself
+// (elementary stream).
 struct Payload
 {
     QByteArray bytes;
@@ -35,7 +37,15 @@ int u8(const QByteArray& b, qint64 i)
     return static_cast<unsigned char>(b[i]);
 }
 
-Payload videoPayload(const QByteArray& ps)
+void append(Payload& out, const QByteArray& from, qint64 begin, qint64 end, qint64 unit)
+{
+    for (qint64 j = begin; j < end; ++j) {
+        out.bytes.append(from[j]);
+        out.packOf.append(unit);
+    }
+}
+
+Payload programPayload(const QByteArray& ps)
 {
     Payload out;
     qint64 pack = 0;
@@ -56,17 +66,81 @@ Payload videoPayload(const QByteArray& ps)
             continue;
         }
         const qint64 length = (u8(ps, i + 4) << 8) | u8(ps, i + 5);
-        if (id == 0xe0 && i + 9 <= ps.size()) {
-            const qint64 payload = i + 9 + u8(ps, i + 8);
-            const qint64 end = std::min<qint64>(i + 6 + length, ps.size());
-            for (qint64 j = payload; j < end; ++j) {
-                out.bytes.append(ps[j]);
-                out.packOf.append(pack);
-            }
-        }
+        if (id == 0xe0 && i + 9 <= ps.size())
+            append(out, ps, i + 9 + u8(ps, i + 8), std::min<qint64>(i + 6 + length, ps.size()),
+                   pack);
         i += 6 + length;
     }
     return out;
+}
+
+constexpr qint64 tsPacket = 188;
+
+// Transport packets: 188 bytes from the sync byte 0x47, or 192 with a 4-byte time stamp before
+// it (.m2ts). 0 when neither.
+int packetSizeOf(const QByteArray& all)
+{
+    for (const int size : {188, 192}) {
+        const qint64 sync = size - tsPacket;
+        if (all.size() >= 3 * size && u8(all, sync) == 0x47 && u8(all, sync + size) == 0x47 &&
+            u8(all, sync + 2 * size) == 0x47)
+            return size;
+    }
+    return 0;
+}
+
+// The video is the PID asked for, else the first whose PES packets carry a video stream. A PES
+// packet's payload follows its header in the transport packet that starts it
+// (payload_unit_start) and goes on in the same PID's later packets. A packet's position is its
+// first byte, the time stamp's in a 192-byte one.
+Payload transportPayload(const QByteArray& ts, int size, const Stream& stream, int* videoPid)
+{
+    Payload out;
+    int pid = stream.pid;
+    qint64 pesStart = -1;
+    for (qint64 at = 0; at + size <= ts.size(); at += size) {
+        const qint64 sync = at + size - tsPacket;
+        if (u8(ts, sync) != 0x47)
+            return {};
+        const bool unitStart = (u8(ts, sync + 1) & 0x40) != 0;
+        const int packetPid = ((u8(ts, sync + 1) & 0x1f) << 8) | u8(ts, sync + 2);
+        const int control = (u8(ts, sync + 3) >> 4) & 3;
+        if (!(control & 1))
+            continue; // no payload
+        const qint64 payload = sync + 4 + (control & 2 ? 1 + u8(ts, sync + 4) : 0);
+        const qint64 end = at + size;
+        if (payload >= end)
+            continue;
+        if (unitStart && payload + 9 <= end && u8(ts, payload) == 0 && u8(ts, payload + 1) == 0 &&
+            u8(ts, payload + 2) == 1 && (u8(ts, payload + 3) & 0xf0) == 0xe0 &&
+            (pid < 0 || pid == packetPid)) {
+            pid = packetPid;
+            pesStart = stream.atPesHeader ? payload : at;
+            append(out, ts, std::min(end, payload + 9 + u8(ts, payload + 8)), end, pesStart);
+        } else if (packetPid == pid && pesStart >= 0 && !unitStart) {
+            append(out, ts, payload, end, pesStart);
+        }
+    }
+    *videoPid = pid;
+    return out;
+}
+
+Payload elementaryPayload(const QByteArray& es)
+{
+    Payload out{es, {}};
+    out.packOf.reserve(es.size());
+    for (qint64 i = 0; i < es.size(); ++i)
+        out.packOf.append(i);
+    return out;
+}
+
+// As an indexer tells them apart: a pack start code, transport packets' sync bytes, else bare
+// video.
+int streamTypeOf(const QByteArray& all)
+{
+    if (all.startsWith(QByteArray("\x00\x00\x01\xba", 4)))
+        return 1;
+    return packetSizeOf(all) ? 2 : 0;
 }
 
 QByteArray flagsOf(const Group& group)
@@ -98,9 +172,14 @@ Index index(const Stream& stream)
         starts << all.size();
         all += file.readAll();
     }
-    const Payload video = videoPayload(all);
-    const QByteArray& es = video.bytes;
     Index result;
+    result.streamType = streamTypeOf(all);
+    int videoPid = -1;
+    const Payload video = result.streamType == 1 ? programPayload(all)
+                          : result.streamType == 2
+                              ? transportPayload(all, packetSizeOf(all), stream, &videoPid)
+                              : elementaryPayload(all);
+    const QByteArray& es = video.bytes;
     QList<Group> groups;
     int rateCode = 0;
     bool progressiveSequence = true;
@@ -152,7 +231,14 @@ Index index(const Stream& stream)
     const QStringList& names = stream.names.isEmpty() ? stream.files : stream.names;
     for (const QString& name : names)
         text += name.toUtf8() + "\r\n";
-    text += "\r\nStream_Type=1\r\nMPEG_Type=2\r\n"
+    text += "\r\nStream_Type=" + QByteArray::number(result.streamType) + "\r\n";
+    // Video, audio (none here) and clock reference PIDs, in hex; the clock is said to ride with
+    // the video, as ffmpeg muxes a single one (the plug-in reads only the video's).
+    if (result.streamType == 2)
+        text += "MPEG2_Transport_PID=" + QByteArray::number(videoPid, 16) + ",0," +
+                QByteArray::number(videoPid, 16) +
+                "\r\nTransport_Packet_Size=" + QByteArray::number(packetSizeOf(all)) + "\r\n";
+    text += "MPEG_Type=2\r\n"
             "iDCT_Algorithm=6 (1:MMX 2:SSEMMX 3:SSE2MMX 4:FPU 5:REF 6:SKALSSE 7:SIMPLE)\r\n"
             "YUVRGB_Scale=1 (0:TVScale 1:PCScale)\r\n"
             "Luminance_Filter=0,0 (Gamma, Offset)\r\n"

@@ -72,6 +72,17 @@ QByteArray withPulldownFlags(QByteArray stream)
     return stream;
 }
 
+QString rewrap(const QStringList& from, const QString& to, const QString& format)
+{
+    QStringList args;
+    for (const QString& input : from)
+        args << QStringLiteral("-i") << input;
+    for (int i = 0; i < from.size(); ++i)
+        args << QStringLiteral("-map") << QStringLiteral("%1:v").arg(i);
+    return run(args + QStringList{QStringLiteral("-c"), QStringLiteral("copy"),
+                                  QStringLiteral("-f"), format, to});
+}
+
 QString make(Kind kind, const QString& path, int width, int height, int pictures)
 {
     switch (kind) {

@@ -53,9 +53,12 @@ private slots:
 void TestD2vProject::readsWhatTheIndexerWrites()
 {
     const QByteArray text =
-        projectText("900 5 0 2048 0 1 1 32 93 b2 b2 a2\r\nd00 5 1 0 2 1 2 92 b2 a2 ff");
+        projectText("900 5 0 2048 0 1 1 32 93 b2 b2 a2\r\nd00 5 1 0 2 1 2 92 b2 a2 ff",
+                    "MPEG2_Transport_PID=1011,1100,1001\r\nTransport_Packet_Size=192\r\n");
     const D2vProject project = parseD2v(text.toStdString(), "/dvd/");
     QCOMPARE(project.version, 16);
+    QCOMPARE(project.transportPacketSize, 192);
+    QCOMPARE(project.videoPid, 0x1011);
     // A Windows drive path is looked for beside the project; a relative one under its folder.
     QCOMPARE(project.files,
              (std::vector<std::string>{"/dvd/VTS_01_1.VOB", "/dvd/sub/VTS_01_2.VOB"}));
@@ -67,7 +70,7 @@ void TestD2vProject::readsWhatTheIndexerWrites()
     QCOMPARE(project.groups[0].position, 2048);
     QCOMPARE(project.groups[1].file, 1);
     QCOMPARE(project.groups[1].firstPicture, 5);
-    QCOMPARE(project.groups[1].line, 19);
+    QCOMPARE(project.groups[1].line, 21);
     QCOMPARE(project.pictureCount, 8);                     // "ff" ends the data, not a picture
     QVERIFY(!project.groups[0].pictures[0].standsAlone()); // 32: a leading B
     QVERIFY(project.groups[0].pictures[1].repeatFirstField());
@@ -114,6 +117,12 @@ void TestD2vProject::faultsAreNamed_data()
         << QByteArray(good).replace("Luminance_Filter=0,0", "Luminance_Filter=20,5") << "亮度滤镜";
     QTest::newRow("clipping larger than the picture")
         << QByteArray(good).replace("Clipping=0,0,0,0", "Clipping=400,400,0,0") << "比画面还大";
+    QTest::newRow("bad transport packet size")
+        << projectText("900 5 0 0 0 0 0 d2 ff", "Transport_Packet_Size=189\r\n")
+        << "第 17 行的传输包大小无法识别";
+    QTest::newRow("bad transport PID")
+        << projectText("900 5 0 0 0 0 0 d2 ff", "MPEG2_Transport_PID=e0g,0,e0\r\n")
+        << "第 17 行的传输流 PID 无法识别";
     QTest::newRow("no data lines") << projectText("") << "没有数据行";
     QTest::newRow("short data line") << projectText("900 5 0 0 0") << "第 18 行的数据不完整";
     QTest::newRow("file past the list")

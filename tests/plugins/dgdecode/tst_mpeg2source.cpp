@@ -1,6 +1,7 @@
-// MPEG2Source in the real AviSynth+, in this process, on program streams ffmpeg makes and
-// projects the tests' own indexer writes: every frame's two fields read back from its pixels,
-// forwards, backwards and at random; the field operations; the arguments; the bad inputs.
+// MPEG2Source in the real AviSynth+, in this process, on program streams ffmpeg makes (and their
+// video bare and in transport streams) and projects the tests' own indexer writes: every frame's
+// two fields read back from its pixels, forwards, backwards and at random; the field operations;
+// the arguments; the bad inputs.
 
 #include "tests/plugins/avisynthhost.h"
 #include "tests/plugins/dgdecode/d2vwriter.h"
@@ -16,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
+#include <tuple>
 
 using namespace morvane::test;
 
@@ -73,6 +75,7 @@ private:
     QString m_folder; // Chinese-named, with a space
     std::unique_ptr<AvisynthHost> m_host;
     QString m_progressive, m_interlaced, m_pulldown, m_chroma422, m_firstHalf, m_secondHalf, m_h264;
+    QString m_elementary, m_transport, m_transportFirst, m_transportSecond, m_m2ts, m_twoVideos;
 };
 
 void TestMpeg2Source::initTestCase()
@@ -105,6 +108,34 @@ void TestMpeg2Source::initTestCase()
     m_firstHalf = m_folder + QStringLiteral("/VTS_01_1.VOB");
     m_secondHalf = m_folder + QStringLiteral("/VTS_01_2.VOB");
     QVERIFY(putFile(m_firstHalf, bytes.left(cut)) && putFile(m_secondHalf, bytes.mid(cut)));
+
+    // The same video, as it is, bare, in a transport stream, in one of 192-byte packets, and in
+    // one that carries a larger, richer video first, in the PID before it (the one a demuxer
+    // would call best); the transport stream also cut in two at a packet boundary inside a
+    // group, as a recorder splits its files.
+    const QString larger = m_folder + QStringLiteral("/大画面.vob");
+    const QString madeLarger = mpeg::make(mpeg::Kind::Progressive, larger, 640, 480, 30);
+    QVERIFY2(madeLarger.isEmpty(), qPrintable(madeLarger));
+    m_elementary = m_folder + QStringLiteral("/逐行.m2v");
+    m_transport = m_folder + QStringLiteral("/逐行.ts");
+    m_m2ts = m_folder + QStringLiteral("/逐行.m2ts");
+    m_twoVideos = m_folder + QStringLiteral("/两路.ts");
+    for (const auto& [from, path, format] :
+         {std::tuple{QStringList{m_progressive}, m_elementary, QStringLiteral("mpeg2video")},
+          std::tuple{QStringList{m_progressive}, m_transport, QStringLiteral("mpegts")},
+          std::tuple{QStringList{m_progressive}, m_m2ts, QStringLiteral("mpegts")},
+          std::tuple{QStringList{larger, m_progressive}, m_twoVideos, QStringLiteral("mpegts")}}) {
+        const QString failed = mpeg::rewrap(from, path, format);
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
+    }
+    QFile transport(m_transport);
+    QVERIFY(transport.open(QIODevice::ReadOnly));
+    const QByteArray packets = transport.readAll();
+    const qsizetype packetCut = (packets.size() / 2 / 188) * 188 + 188 * 7;
+    m_transportFirst = m_folder + QStringLiteral("/录像_1.ts");
+    m_transportSecond = m_folder + QStringLiteral("/录像_2.ts");
+    QVERIFY(putFile(m_transportFirst, packets.left(packetCut)) &&
+            putFile(m_transportSecond, packets.mid(packetCut)));
 
     // H.264 in a program stream: a stream the demuxer reads, of the wrong kind.
     m_h264 = m_folder + QStringLiteral("/h264.vob");
@@ -148,11 +179,18 @@ void TestMpeg2Source::everyFrameByItsNumber_data()
 {
     QTest::addColumn<QString>("which");
     QTest::addColumn<int>("bytesPerPixelTimes2"); // of all planes: 3 for 4:2:0, 4 for 4:2:2
-    QTest::newRow("progressive, open groups") << "progressive" << 3;
-    QTest::newRow("interlaced") << "interlaced" << 3;
-    QTest::newRow("4:2:2") << "422" << 4;
-    QTest::newRow("split across two files") << "split" << 3;
-    QTest::newRow("relative names") << "relative" << 3;
+    QTest::addColumn<int>("streamType");          // 0 elementary, 1 program, 2 transport
+    QTest::newRow("progressive, open groups") << "progressive" << 3 << 1;
+    QTest::newRow("interlaced") << "interlaced" << 3 << 1;
+    QTest::newRow("4:2:2") << "422" << 4 << 1;
+    QTest::newRow("split across two files") << "split" << 3 << 1;
+    QTest::newRow("relative names") << "relative" << 3 << 1;
+    QTest::newRow("elementary stream") << "elementary" << 3 << 0;
+    QTest::newRow("transport stream") << "transport" << 3 << 2;
+    QTest::newRow("transport stream split across two files") << "transport split" << 3 << 2;
+    QTest::newRow("transport stream, lines at the PES header") << "transport pes" << 3 << 2;
+    QTest::newRow("192-byte packets, lines at the PES header") << "m2ts pes" << 3 << 2;
+    QTest::newRow("transport stream, the second of two videos") << "second video" << 3 << 2;
 }
 
 // Frame n shows picture n in both fields, whichever way it is reached: forwards, backwards
@@ -162,9 +200,23 @@ void TestMpeg2Source::everyFrameByItsNumber()
 {
     QFETCH(QString, which);
     QFETCH(int, bytesPerPixelTimes2);
+    QFETCH(int, streamType);
     d2v::Stream stream;
     if (which == QLatin1String("progressive")) {
         stream.files = {m_progressive};
+    } else if (which == QLatin1String("elementary")) {
+        stream.files = {m_elementary};
+    } else if (which == QLatin1String("transport") || which == QLatin1String("transport pes")) {
+        stream.files = {m_transport};
+        stream.atPesHeader = which.endsWith(QLatin1String(" pes"));
+    } else if (which == QLatin1String("m2ts pes")) {
+        stream.files = {m_m2ts};
+        stream.atPesHeader = true;
+    } else if (which == QLatin1String("second video")) {
+        stream.files = {m_twoVideos};
+        stream.pid = 0x101; // ffmpeg numbers its streams' PIDs from 0x100
+    } else if (which == QLatin1String("transport split")) {
+        stream.files = {m_transportFirst, m_transportSecond};
     } else if (which == QLatin1String("422")) {
         stream.files = {m_chroma422};
     } else if (which == QLatin1String("interlaced")) {
@@ -177,6 +229,9 @@ void TestMpeg2Source::everyFrameByItsNumber()
     d2v::Index seen;
     const QString d2v = project(which + QStringLiteral(" 工程.d2v"), stream, &seen);
     QVERIFY(!d2v.isEmpty());
+    QCOMPARE(seen.streamType, streamType);
+    if (which == QLatin1String("m2ts pes"))
+        QVERIFY(seen.project.contains("Transport_Packet_Size=192"));
     QCOMPARE(seen.pictures, media::frames);
     QVERIFY2(seen.openGroups > 0, "the stream should have open groups for this test");
 
@@ -387,6 +442,9 @@ void TestMpeg2Source::badInputsSayWhatIsWrong_data()
     noSuchFile.replace(QFile::encodeName(m_progressive), "不存在的.vob");
     QByteArray otherSize = good;
     otherSize.replace("Picture_Size=320x240", "Picture_Size=720x480");
+    QByteArray otherPid = d2v::index({{m_transport}, {}, 0, {}, QStringLiteral("0,0,0,0")}).project;
+    QVERIFY(otherPid.contains("MPEG2_Transport_PID=100,"));
+    otherPid.replace("MPEG2_Transport_PID=100,", "MPEG2_Transport_PID=1ff,");
     QByteArray fileIndex = good;
     fileIndex.replace(" 5 0 ", " 5 3 ");
 
@@ -410,6 +468,8 @@ void TestMpeg2Source::badInputsSayWhatIsWrong_data()
                                << "没有 MPEG 视频";
     QTest::newRow("H.264, not MPEG-2") << "h264.d2v" << h264 << ""
                                        << "不是 MPEG-1/2 视频";
+    QTest::newRow("video PID not in the stream") << "PID.d2v" << otherPid << ""
+                                                 << "没有工程文件所说的视频（PID 0x1ff）";
     QTest::newRow("file number past the list") << "序号.d2v" << fileIndex << ""
                                                << "而文件列表只有 1 个";
     QTest::newRow("unsupported cpu") << "参数.d2v" << good << ", cpu=4"
