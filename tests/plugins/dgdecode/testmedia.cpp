@@ -83,6 +83,21 @@ QStringList arguments(Kind kind, const QString& path)
              << "-pix_fmt"
              << "yuv420p";
         break;
+    case Kind::FullRangeGreys:
+        args << "-f"
+             << "lavfi"
+             << "-i"
+             << QStringLiteral("color=c=0x%1:s=32x48:r=25:d=1[a];color=c=0x%2:s=32x48:r=25:d=1[b];"
+                               "[a][b]hstack")
+                    .arg(QString::number(darkGrey * 0x010101, 16).rightJustified(6, u'0'))
+                    .arg(QString::number(lightGrey * 0x010101, 16))
+             << "-c:v"
+             << "mjpeg"
+             << "-q:v"
+             << "2"
+             << "-pix_fmt"
+             << "yuvj420p";
+        break;
     }
     args << path;
     return args;

@@ -26,12 +26,17 @@ inline constexpr int channels = 2;
 // to the next and a sound that missed a seek shows.
 inline constexpr double toneHz = 441;
 inline constexpr double toneAmplitude = 0.5;
+inline constexpr int darkGrey = 40;   // FullRangeGreys' left half
+inline constexpr int lightGrey = 200; // and its right half
 
 enum class Kind {
     H264Aac,  // .mp4
     MjpegPcm, // .avi
     // .mkv, no sound: pictures 0-9 last 0.1 s each, pictures 10-29 0.04 s each (1.8 s in all)
     Variable,
+    // .avi, no sound: one second of 64x48 MJPEG in JPEG's full range (yuvj420p), the left half
+    // grey 40 and the right half grey 200, as cameras write it
+    FullRangeGreys,
 };
 
 // The tone at sample i (the same on both channels).

@@ -55,6 +55,8 @@ QString fileOf(Kind kind)
         return QStringLiteral("h264 aac.mp4");
     case Kind::MjpegPcm:
         return QStringLiteral("mjpeg pcm.avi");
+    case Kind::FullRangeGreys:
+        return QStringLiteral("full range.avi");
     case Kind::Variable:
         break;
     }

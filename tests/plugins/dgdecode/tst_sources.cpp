@@ -43,6 +43,8 @@ private slots:
     void aviSourceJoinsItsFiles();
     void everyPixelTypeGivesTheUprightPicture_data();
     void everyPixelTypeGivesTheUprightPicture();
+    void fullRangePicturesComeInAviSynthsRange_data();
+    void fullRangePicturesComeInAviSynthsRange();
     void convertFpsRepeatsAndDropsByTime();
     void soundFollowsEverySeek_data();
     void soundFollowsEverySeek();
@@ -140,7 +142,7 @@ void TestSources::initTestCase()
     qputenv("XDG_CACHE_HOME", QFile::encodeName(m_scripts.path(QStringLiteral("cache"))));
     m_media = m_scripts.path(QStringLiteral("素材 目录"));
     QVERIFY(QDir().mkpath(m_media));
-    for (const Kind kind : {Kind::H264Aac, Kind::MjpegPcm, Kind::Variable}) {
+    for (const Kind kind : {Kind::H264Aac, Kind::MjpegPcm, Kind::Variable, Kind::FullRangeGreys}) {
         const QString made = media::make(kind, clip(kind));
         QVERIFY2(made.isEmpty(), qPrintable(made));
     }
@@ -161,6 +163,8 @@ QString TestSources::clip(Kind kind) const
         return m_media + QStringLiteral("/片段 it's.mp4");
     case Kind::MjpegPcm:
         return m_media + QStringLiteral("/片段.avi");
+    case Kind::FullRangeGreys:
+        return m_media + QStringLiteral("/相机.avi");
     case Kind::Variable:
         break;
     }
@@ -453,6 +457,44 @@ void TestSources::everyPixelTypeGivesTheUprightPicture()
     QCOMPARE(pictureOnScreen(client), 0);
     QVERIFY(showFrame(client, 78));
     QCOMPARE(pictureOnScreen(client), 78);
+}
+
+void TestSources::fullRangePicturesComeInAviSynthsRange_data()
+{
+    QTest::addColumn<QString>("pixelType");
+    for (const char* type : {"YV12", "YV16", "YV24", "YUY2", "RGB32", "RGB24"})
+        QTest::newRow(type) << QString::fromLatin1(type);
+}
+
+// AviSynth's YUV has no range of its own: 16-235 is black to white, which its conversions to RGB
+// (the preview's among them) assume. A camera's MJPEG spans 0-255, so its YUV must be brought into
+// that range, as the RGB layouts already are, or every grey comes out too light or too dark.
+void TestSources::fullRangePicturesComeInAviSynthsRange()
+{
+    QFETCH(QString, pixelType);
+    const QString greys = clip(Kind::FullRangeGreys);
+    PreviewClient client(QStringLiteral(MORVANE_PREVIEW_PROGRAM));
+    QVERIFY2(client.open(withPlugin(
+                 QStringLiteral("greys-%1.avs").arg(pixelType),
+                 QStringLiteral("AVISource(\"%1\", pixel_type=\"%2\")\n").arg(greys, pixelType))),
+             qPrintable(client.lastError()));
+    const int dark = greyAt(client, 8, 24);
+    const int light = greyAt(client, 56, 24);
+    QVERIFY2(std::abs(dark - media::darkGrey) <= 3 && std::abs(light - media::lightGrey) <= 3,
+             qPrintable(QStringLiteral("greys %1 and %2").arg(dark).arg(light)));
+    if (pixelType.startsWith(QLatin1String("RGB")))
+        return;
+    // The samples themselves: a grey's chroma is 128 in either range, its luma 16 + 219/255 of
+    // the file's.
+    QCOMPARE(client.request(QStringLiteral("mouse hover 56 24")), QStringLiteral("ok"));
+    const QRegularExpressionMatch samples =
+        QRegularExpression(QStringLiteral("Y (\\d+)  U (\\d+)  V (\\d+)"))
+            .match(client.request(QStringLiteral("readout")));
+    QVERIFY(samples.hasMatch());
+    QVERIFY2(std::abs(samples.captured(1).toInt() - (16 + media::lightGrey * 219 / 255)) <= 2,
+             qPrintable(samples.captured(0)));
+    QCOMPARE(samples.captured(2), QStringLiteral("128"));
+    QCOMPARE(samples.captured(3), QStringLiteral("128"));
 }
 
 // The .mkv's pictures 0-9 last 0.1 s, 10-29 0.04 s. At 20 fps with convertfps each of the first
