@@ -155,6 +155,31 @@ void copyRow(const BottomUpFrame& frame, int y, quint32* target, PictureReader r
         target[x] = opaquePixel(source + x * 4);
 }
 
+// One screen row of a scaled picture: the pixel at `offsets[x]` bytes into `source` for each x.
+// Only the windowing system reads the row, so whole vectors go around the cache.
+void scaleRow(const uchar* source, const qsizetype* offsets, quint32* target, int width)
+{
+    int x = 0;
+#if defined(MORVANE_PREVIEW_SSE2)
+    const int aligned = firstAligned(target, width, 16);
+    for (; x < aligned; ++x)
+        target[x] = opaquePixel(source + offsets[x]);
+    const __m128i alpha = _mm_set1_epi32(static_cast<int>(opaqueAlpha));
+    const auto pixelAt = [&](int i) {
+        quint32 pixel = 0;
+        std::memcpy(&pixel, source + offsets[i], sizeof pixel);
+        return static_cast<int>(pixel);
+    };
+    for (; x + 4 <= width; x += 4) {
+        const __m128i pixels =
+            _mm_set_epi32(pixelAt(x + 3), pixelAt(x + 2), pixelAt(x + 1), pixelAt(x));
+        _mm_stream_si128(reinterpret_cast<__m128i*>(target + x), _mm_or_si128(pixels, alpha));
+    }
+#endif
+    for (; x < width; ++x)
+        target[x] = opaquePixel(source + offsets[x]);
+}
+
 } // namespace
 
 QList<PixelVectors> availablePixelVectors()
@@ -196,35 +221,6 @@ int nearestClipPixel(int from, int size, int clipSize)
     const qint64 centre = (2 * static_cast<qint64>(from) + 1) * clipSize / (2 * qint64{size});
     return static_cast<int>(std::clamp<qint64>(centre, 0, clipSize - 1));
 }
-
-namespace {
-
-// One screen row of a scaled picture: the pixel at `offsets[x]` bytes into `source` for each x.
-// Only the windowing system reads the row, so whole vectors go around the cache.
-void scaleRow(const uchar* source, const qsizetype* offsets, quint32* target, int width)
-{
-    int x = 0;
-#if defined(MORVANE_PREVIEW_SSE2)
-    const int aligned = firstAligned(target, width, 16);
-    for (; x < aligned; ++x)
-        target[x] = opaquePixel(source + offsets[x]);
-    const __m128i alpha = _mm_set1_epi32(static_cast<int>(opaqueAlpha));
-    const auto pixelAt = [&](int i) {
-        quint32 pixel = 0;
-        std::memcpy(&pixel, source + offsets[i], sizeof pixel);
-        return static_cast<int>(pixel);
-    };
-    for (; x + 4 <= width; x += 4) {
-        const __m128i pixels =
-            _mm_set_epi32(pixelAt(x + 3), pixelAt(x + 2), pixelAt(x + 1), pixelAt(x));
-        _mm_stream_si128(reinterpret_cast<__m128i*>(target + x), _mm_or_si128(pixels, alpha));
-    }
-#endif
-    for (; x < width; ++x)
-        target[x] = opaquePixel(source + offsets[x]);
-}
-
-} // namespace
 
 void copyScaledRgb32(const BottomUpFrame& frame, const QRect& target, const QRect& clip,
                      uchar* bits, qsizetype bytesPerLine)

@@ -41,6 +41,17 @@ void TestPlayer::initTestCase()
     qputenv("AVISYNTH_LIBRARY", MORVANE_STANDIN_AVISYNTH);
 }
 
+namespace {
+
+// The player opens `path` and says it did.
+bool opened(Player& player, const QString& path)
+{
+    QSignalSpy finished(&player, &Player::openFinished);
+    return player.open(path) && finished.wait(5000) && finished.first().first().toBool();
+}
+
+} // namespace
+
 // Playing asks for the next frame at once; made before the seek and not yet taken, that frame
 // still says it is the latest request's when the seek looks for its own.
 void TestPlayer::seekWhilePlayingIsNotAnsweredByTheFramePlayingAskedFor()
@@ -48,10 +59,7 @@ void TestPlayer::seekWhilePlayingIsNotAnsweredByTheFramePlayingAskedFor()
     const QString clip =
         m_scripts.write(QStringLiteral("play.avs"), QStringLiteral("frames=100\nfps=1/1\n"));
     Player player;
-    QSignalSpy opened(&player, &Player::openFinished);
-    QVERIFY(player.open(clip));
-    QVERIFY(opened.wait(5000));
-    QCOMPARE(opened.first().first().toBool(), true);
+    QVERIFY(opened(player, clip));
     QString error;
     QVERIFY(player.play(&error));
     // The next frame is made meanwhile; its signal waits for the event loop.
@@ -70,9 +78,7 @@ void TestPlayer::reloadShowsItsFrameThoughAnEarlierFrameWasStillToBeTaken()
     const QString clip =
         m_scripts.write(QStringLiteral("replay.avs"), QStringLiteral("frames=100\nfps=1/1\n"));
     Player player;
-    QSignalSpy opened(&player, &Player::openFinished);
-    QVERIFY(player.open(clip));
-    QVERIFY(opened.wait(5000));
+    QVERIFY(opened(player, clip));
     QVERIFY(player.seek(40));
     QString error;
     QVERIFY(player.play(&error));
@@ -100,12 +106,6 @@ void chooseFromMenu(PreviewWindow* window, int index)
     QTest::mouseMove(&menu, menu.itemRect(index).center());
     QTest::mouseRelease(&menu, Qt::LeftButton, {}, menu.itemRect(index).center());
     QVERIFY(!menu.isVisible());
-}
-
-bool opened(Player& player, const QString& path)
-{
-    QSignalSpy finished(&player, &Player::openFinished);
-    return player.open(path) && finished.wait(5000) && finished.first().first().toBool();
 }
 
 } // namespace

@@ -47,6 +47,20 @@ int numberInField(const QByteArray& luma, int width, int parity)
     return media::numberFromGreys(greys);
 }
 
+// The file at `path` cut in two, `past` units after the unit boundary nearest its middle, into
+// `first` and `second`: inside a group of pictures, at a pack's or a packet's start, as a DVD's
+// VOB files are cut at their size limit and a recorder splits its files.
+bool splitInTwo(const QString& path, qsizetype unit, qsizetype past, const QString& first,
+                const QString& second)
+{
+    QFile whole(path);
+    if (!whole.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = whole.readAll();
+    const qsizetype cut = (bytes.size() / 2 / unit + past) * unit;
+    return putFile(first, bytes.left(cut)) && putFile(second, bytes.mid(cut));
+}
+
 } // namespace
 
 class TestMpeg2Source : public QObject
@@ -99,15 +113,9 @@ void TestMpeg2Source::initTestCase()
                        kind == mpeg::Kind::Pulldown ? mpeg::pulldownPictures : media::frames);
         QVERIFY2(failed.isEmpty(), qPrintable(failed));
     }
-    // The progressive stream cut in two at a pack boundary inside a group, as a DVD's VOB files
-    // are cut at their size limit.
-    QFile whole(m_progressive);
-    QVERIFY(whole.open(QIODevice::ReadOnly));
-    const QByteArray bytes = whole.readAll();
-    const qsizetype cut = (bytes.size() / 2 / 2048) * 2048 + 2048 * 3;
     m_firstHalf = m_folder + QStringLiteral("/VTS_01_1.VOB");
     m_secondHalf = m_folder + QStringLiteral("/VTS_01_2.VOB");
-    QVERIFY(putFile(m_firstHalf, bytes.left(cut)) && putFile(m_secondHalf, bytes.mid(cut)));
+    QVERIFY(splitInTwo(m_progressive, 2048, 3, m_firstHalf, m_secondHalf));
 
     // The same video, as it is, bare, in a transport stream, in one of 192-byte packets, and in
     // one that carries a larger, richer video first, in the PID before it (the one a demuxer
@@ -128,14 +136,9 @@ void TestMpeg2Source::initTestCase()
         const QString failed = mpeg::rewrap(from, path, format);
         QVERIFY2(failed.isEmpty(), qPrintable(failed));
     }
-    QFile transport(m_transport);
-    QVERIFY(transport.open(QIODevice::ReadOnly));
-    const QByteArray packets = transport.readAll();
-    const qsizetype packetCut = (packets.size() / 2 / 188) * 188 + 188 * 7;
     m_transportFirst = m_folder + QStringLiteral("/录像_1.ts");
     m_transportSecond = m_folder + QStringLiteral("/录像_2.ts");
-    QVERIFY(putFile(m_transportFirst, packets.left(packetCut)) &&
-            putFile(m_transportSecond, packets.mid(packetCut)));
+    QVERIFY(splitInTwo(m_transport, 188, 7, m_transportFirst, m_transportSecond));
 
     // H.264 in a program stream: a stream the demuxer reads, of the wrong kind.
     m_h264 = m_folder + QStringLiteral("/h264.vob");
